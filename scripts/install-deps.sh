@@ -1,0 +1,36 @@
+#!/bin/sh
+# Installs the Debian packages that building, running and testing need,
+# skipping the ones already present. Uses sudo when not run as root.
+set -eu
+
+packages="
+cmake ninja-build g++ pkg-config
+libgtest-dev libgmock-dev libbenchmark-dev
+libopenmpt-dev libsdl2-dev libasound2-dev
+libvterm-dev libpng-dev
+tmux sox openmpt123 xmp pulseaudio pulseaudio-utils
+console-setup-linux
+"
+
+missing=""
+for p in $packages; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing="$missing $p"
+    fi
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=""
+elif command -v sudo >/dev/null 2>&1; then
+    as_root="sudo"
+else
+    echo "install-deps: need root or sudo to install:$missing" >&2
+    exit 1
+fi
+
+echo "install-deps: installing$missing"
+export DEBIAN_FRONTEND=noninteractive
+$as_root apt-get update -qq
+# shellcheck disable=SC2086
+$as_root apt-get install -y -qq --no-install-recommends $missing >/dev/null

@@ -1,0 +1,22 @@
+#pragma once
+// Finding and checking the data files before the console is taken.
+
+#include <string>
+#include <string_view>
+
+namespace assets {
+
+// Remembers where the executable lives, for the data search below.
+void SetExecutablePath(const char* argv0);
+
+// Resolves a path such as "data/fontti.raw": the working directory first,
+// then beside the executable, then the installed share directory. Returns
+// the first candidate whose data directory exists (the relative path itself
+// if none does, so that errors name what the show asked for).
+std::string DataPath(std::string_view relative);
+
+// Checks every data file the preparation reads. On a problem prints one line
+// per bad file on stderr, naming it and what is wrong, and returns false.
+bool CheckDataFiles();
+
+}  // namespace assets

@@ -1,0 +1,53 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+#include <string>
+
+#include "assets/data_files.h"
+
+#ifndef GLYPHWERK_DATADIR
+#define GLYPHWERK_DATADIR "/usr/local/share/glyphwerk"
+#endif
+
+namespace assets {
+
+namespace {
+
+std::string ExecutableDir;
+
+bool IsDirectory(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The directory part of the path, with its trailing slash ("" if none).
+std::string DirectoryOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string{} : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+void SetExecutablePath(const char* argv0) {
+    std::array<char, PATH_MAX> resolved{};
+    const ssize_t n = readlink("/proc/self/exe", resolved.data(), resolved.size() - 1);
+    if (n > 0) {
+        ExecutableDir = DirectoryOf(std::string(resolved.data(), static_cast<std::size_t>(n)));
+    } else if (argv0 != nullptr) {
+        ExecutableDir = DirectoryOf(argv0);
+    }
+}
+
+std::string DataPath(std::string_view relative) {
+    const std::string path(relative);
+    const std::string dir = DirectoryOf(path);  // "data/"
+    const std::string share = std::string(GLYPHWERK_DATADIR) + "/";
+    if (IsDirectory(dir)) return path;
+    if (!ExecutableDir.empty() && IsDirectory(ExecutableDir + dir)) return ExecutableDir + path;
+    if (IsDirectory(share + dir)) return share + path;
+    return path;
+}
+
+}  // namespace assets

@@ -1,0 +1,7 @@
+#include "math/prepare_startup.h"
+
+namespace math {
+
+void PrepareStartup() {}
+
+}  // namespace math

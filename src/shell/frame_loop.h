@@ -1,0 +1,17 @@
+#pragma once
+// The show from start-up to shutdown on whatever backend is active.
+
+namespace shell {
+
+// Start-up in its fixed order (title, console, trig tables, preparation,
+// music, scene clock), then frames until QuitFlag is set, then the song is
+// freed. withMusic false skips starting the music (frames mode, tests).
+void StartUp(bool withMusic);
+
+// One frame of the loop: the timeline, then one keyboard poll.
+void RunFrame();
+
+// Runs StartUp, frames until quit, and shutdown; returns the exit status.
+int RunShow();
+
+}  // namespace shell

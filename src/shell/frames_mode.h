@@ -1,0 +1,17 @@
+#pragma once
+// Headless frames mode: the real start-up and timeline driven by a script of
+// "TICK ORDER ROW" lines on stdin, one frame record per line on stdout.
+
+#include <cstdint>
+#include <cstdio>
+
+namespace shell {
+
+// One record: a presented flag byte, then 4000 (character, attribute) pairs.
+inline constexpr int FrameRecordBytes = 1 + 8000;
+
+// Runs start-up (without music) with the clock at startTick, then one frame
+// per input line. Returns the exit status.
+int RunFramesMode(std::uint32_t startTick, std::FILE* in, std::FILE* out);
+
+}  // namespace shell

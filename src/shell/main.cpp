@@ -1,0 +1,53 @@
+// Entry point: options, backend choice, data checks, then the show.
+
+#include <cstdio>
+#include <string>
+
+#include "assets/data_files.h"
+#include "platform/platform.h"
+#include "platform/terminal/terminal.h"
+#include "shell/frame_loop.h"
+#include "shell/frames_mode.h"
+#include "shell/options.h"
+
+#ifndef GLYPHWERK_VERSION
+#define GLYPHWERK_VERSION "2.0"
+#endif
+
+int main(int argc, char** argv) {
+    shell::Options options;
+    std::string error;
+    if (!shell::ParseOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "glyphwerk: %s (try --help)\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(shell::UsageText(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("glyphwerk %s (Velmora Glyphwerk 2.0)\n", GLYPHWERK_VERSION);
+        return 0;
+    }
+
+    assets::SetExecutablePath(argv[0]);
+
+    if (options.frames) {
+        platform::UseBackend(platform::Backend::Headless);
+        if (!assets::CheckDataFiles()) return 1;
+        return shell::RunFramesMode(options.startTick, stdin, stdout);
+    }
+
+    platform::UseBackend(platform::Backend::Terminal);
+    if (!platform::terminal::OutputIsTerminal()) {
+        std::fputs("glyphwerk: standard output is not a terminal; run it in a terminal of 80x50 cells\n",
+                   stderr);
+        return 2;
+    }
+    if (!assets::CheckDataFiles()) return 1;
+    platform::terminal::Configure({.truecolor = options.truecolor});
+
+    const int status = shell::RunShow();
+    platform::RestoreConsole();
+    return status;
+}

@@ -1,0 +1,57 @@
+#include "shell/options.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace shell {
+
+const char* UsageText() {
+    return "Usage: glyphwerk [options]\n"
+           "Velmora Glyphwerk 2.0: a real-time text-mode demo with music.\n"
+           "Needs a terminal of at least 80x50 cells with a font that has block elements.\n"
+           "Escape quits.\n"
+           "\n"
+           "Options:\n"
+           "  --mute            play silently (the show still keeps the music's time)\n"
+           "  --truecolor       send 24-bit colours instead of the 16-colour palette\n"
+           "  --frames          headless: read 'TICK ORDER ROW' lines on stdin, write\n"
+           "                    one 8001-byte frame record per line on stdout\n"
+           "  --start-tick N    frames mode: the clock reading at start-up (default 0)\n"
+           "  --help            show this help and exit\n"
+           "  --version         show the version and exit\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            options.help = true;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            options.version = true;
+        } else if (std::strcmp(arg, "--frames") == 0) {
+            options.frames = true;
+        } else if (std::strcmp(arg, "--mute") == 0) {
+            options.mute = true;
+        } else if (std::strcmp(arg, "--truecolor") == 0) {
+            options.truecolor = true;
+        } else if (std::strcmp(arg, "--start-tick") == 0) {
+            if (i + 1 >= argc) {
+                error = "--start-tick needs a value";
+                return false;
+            }
+            const char* value = argv[++i];
+            const char* end = value + std::strlen(value);
+            const auto [ptr, ec] = std::from_chars(value, end, options.startTick);
+            if (ec != std::errc{} || ptr != end) {
+                error = std::string("--start-tick: not a tick count: ") + value;
+                return false;
+            }
+        } else {
+            error = std::string("unknown option: ") + arg;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace shell
