@@ -8,6 +8,7 @@
 #include "platform/terminal/terminal.h"
 #include "shell/frame_loop.h"
 #include "shell/frames_mode.h"
+#include "shell/music.h"
 #include "shell/options.h"
 
 #ifndef GLYPHWERK_VERSION
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!assets::CheckDataFiles()) return 1;
+    music::PrepareAudio(options.mute);
     platform::terminal::Configure({.truecolor = options.truecolor});
 
     const int status = shell::RunShow();

@@ -9,6 +9,7 @@ int ScriptedOrder = 0;
 int ScriptedRow = 0;
 }  // namespace
 
+void PrepareAudio(bool) {}
 int MusicStart(const char*) { return 0; }
 int MusicGetOrder() { return ScriptedOrder; }
 int MusicGetRow() { return ScriptedRow; }

@@ -9,6 +9,10 @@ namespace music {
 
 inline constexpr const char* ModulePath = "data/bubblin2.xm";
 
+// Before the console is taken: opens the audio device, or settles for the
+// silent clock-paced output (forced by mute) and says so on stderr.
+void PrepareAudio(bool mute);
+
 // Starts the module; 1 = playing, 0 = failed (no song is then held).
 int MusicStart(const char* fileName);
 
