@@ -51,20 +51,21 @@ void DrawSprite(display::Canvas& canvas, std::int32_t x, std::int32_t y, const B
     }
 }
 
-void DrawBobs(display::Canvas& canvas, std::int32_t t, int set) {
+BobPlace BobPosition(std::int32_t t, int set, std::int32_t n) {
     // Only the non-negative half of the sine: 120 (below the canvas) to 0
     // and back every 5120 ms.
     const std::int32_t bounce = 120 - ((SinTab[((2 * t) / 5) & 0x7ff] * 120) >> 16);
-    const bool known = set >= 0 && set < static_cast<int>(PathSets.size());
+    if (set < 0 || set >= static_cast<int>(PathSets.size())) return {0, bounce};
+    const PathSet& p = PathSets[set];
+    return {Swing(p.timeRate[0] * t + p.bobRate[0] * n, p.timeRate[1] * t + p.bobRate[1] * n) + 80,
+            Swing(p.timeRate[2] * t + p.bobRate[2] * n, p.timeRate[3] * t + p.bobRate[3] * n) + 50 + bounce};
+}
+
+void DrawBobs(display::Canvas& canvas, std::int32_t t, int set) {
+    // Later bobs cover earlier ones.
     for (std::int32_t n = 0; n < BobCount; ++n) {
-        std::int32_t x = 0;
-        std::int32_t y = bounce;
-        if (known) {
-            const PathSet& p = PathSets[set];
-            x = Swing(p.timeRate[0] * t + p.bobRate[0] * n, p.timeRate[1] * t + p.bobRate[1] * n) + 80;
-            y = Swing(p.timeRate[2] * t + p.bobRate[2] * n, p.timeRate[3] * t + p.bobRate[3] * n) + 50 + bounce;
-        }
-        DrawSprite(canvas, x, y, BobPattern, BobMask);
+        const BobPlace place = BobPosition(t, set, n);
+        DrawSprite(canvas, place.x, place.y, BobPattern, BobMask);
     }
 }
 

@@ -44,6 +44,11 @@ inline constexpr BobImage BobMask = {
 // canvas are skipped one by one.
 void DrawSprite(display::Canvas& canvas, std::int32_t x, std::int32_t y, const BobImage& pattern,
                 const BobImage& mask);
+struct BobPlace {
+    std::int32_t x, y;
+};
+// Top-left pixel of bob n (0..255) at scene clock t in path set set.
+BobPlace BobPosition(std::int32_t t, int set, std::int32_t n);
 // t is the scene clock; set selects one of four path sets (0..3); any other
 // set stacks every bob at the left edge.
 void DrawBobs(display::Canvas& canvas, std::int32_t t, int set);
