@@ -30,8 +30,9 @@ constexpr std::array<std::uint8_t, 2> ScrollerPair = {7, 5};
 constexpr std::int32_t FarDepth = 0x4200;
 
 // Board coordinates of a pixel: U = u0 + a(x - 80) + b(y - 50),
-// V = v0 + b(x - 80) + d(y - 50). Stepped by additions across a row; with
-// wrapping this equals the closed form bit for bit.
+// V = v0 + b(x - 80) + d(y - 50). Each row starts at x = 0 and adds a and b
+// per pixel; written as row start plus a * x, which in wrapping arithmetic
+// is the same sum bit for bit and lets the compiler do several pixels at once.
 struct RotationFrame {
     std::int32_t a, b, d, u0, v0;
 };
@@ -43,18 +44,14 @@ RotationFrame MakeFrame(std::int32_t angle, math::Fixed scale, std::int32_t u0, 
     return {FixMul(sine, scale), FixMul(cosine, scale), FixMul(-sine, scale), u0, v0};
 }
 
-// Calls pixel(index, u, v) for every canvas pixel in row-major order.
+// Calls pixel(x, u, v) for every pixel of a row, the row's pixels at row[].
 template <typename PixelFn>
 void WalkFrame(const RotationFrame& f, PixelFn pixel) {
-    int i = 0;
     for (int y = 0; y < CanvasHeight; ++y) {
-        std::int32_t u = f.u0 - CentreX * f.a + f.b * (y - CentreY);
-        std::int32_t v = f.v0 - CentreX * f.b + f.d * (y - CentreY);
-        for (int x = 0; x < CanvasWidth; ++x, ++i) {
-            pixel(i, u, v);
-            u += f.a;
-            v += f.b;
-        }
+        const std::int32_t rowU = f.u0 - CentreX * f.a + f.b * (y - CentreY);
+        const std::int32_t rowV = f.v0 - CentreX * f.b + f.d * (y - CentreY);
+        const int rowStart = y * CanvasWidth;
+        for (int x = 0; x < CanvasWidth; ++x) pixel(rowStart + x, rowU + f.a * x, rowV + f.b * x);
     }
 }
 
@@ -79,12 +76,20 @@ void DrawCheckerPlanes(display::Canvas& canvas, std::int32_t t) {
         const std::int32_t z = depths[k];
         const std::uint8_t colour = PlaneRamp[((phase + 4096 * k) >> 10) & 15];
         const RotationFrame frame = MakeFrame(t + 256 * k, z, 0x10000, 0x10000);
-        WalkFrame(frame, [&](int i, std::int32_t u, std::int32_t v) {
-            if ((((u >> 17) ^ (v >> 17)) & 1) != 0 && z < PlaneDepth[i]) {
-                canvas[i] = colour;
-                PlaneDepth[i] = z;
+        for (int y = 0; y < CanvasHeight; ++y) {
+            const std::int32_t rowU = frame.u0 - CentreX * frame.a + frame.b * (y - CentreY);
+            const std::int32_t rowV = frame.v0 - CentreX * frame.b + frame.d * (y - CentreY);
+            std::uint8_t* __restrict out = canvas.data() + y * CanvasWidth;
+            std::int32_t* __restrict depth = PlaneDepth.data() + y * CanvasWidth;
+            for (int x = 0; x < CanvasWidth; ++x) {
+                const std::int32_t u = rowU + frame.a * x;
+                const std::int32_t v = rowV + frame.b * x;
+                // Select, not branch: the checker bit flips too often to predict.
+                const bool covers = ((((u >> 17) ^ (v >> 17)) & 1) != 0) & (z < depth[x]);
+                out[x] = covers ? colour : out[x];
+                depth[x] = covers ? z : depth[x];
             }
-        });
+        }
     }
 }
 
