@@ -44,12 +44,16 @@ RotationFrame MakeFrame(std::int32_t angle, math::Fixed scale, std::int32_t u0, 
     return {FixMul(sine, scale), FixMul(cosine, scale), FixMul(-sine, scale), u0, v0};
 }
 
-// Calls pixel(x, u, v) for every pixel of a row, the row's pixels at row[].
+// U and V at pixel (0, y).
+std::int32_t RowU(const RotationFrame& f, int y) { return f.u0 - CentreX * f.a + f.b * (y - CentreY); }
+std::int32_t RowV(const RotationFrame& f, int y) { return f.v0 - CentreX * f.b + f.d * (y - CentreY); }
+
+// Calls pixel(index, u, v) for every canvas pixel in row-major order.
 template <typename PixelFn>
 void WalkFrame(const RotationFrame& f, PixelFn pixel) {
     for (int y = 0; y < CanvasHeight; ++y) {
-        const std::int32_t rowU = f.u0 - CentreX * f.a + f.b * (y - CentreY);
-        const std::int32_t rowV = f.v0 - CentreX * f.b + f.d * (y - CentreY);
+        const std::int32_t rowU = RowU(f, y);
+        const std::int32_t rowV = RowV(f, y);
         const int rowStart = y * CanvasWidth;
         for (int x = 0; x < CanvasWidth; ++x) pixel(rowStart + x, rowU + f.a * x, rowV + f.b * x);
     }
@@ -65,7 +69,8 @@ void DrawCheckerPlanes(display::Canvas& canvas, std::int32_t t) {
     PlaneDepth.fill(FarDepth);
     canvas.fill(0);
     const std::int32_t phase = 10 * t;
-    // Plane 0 is the only one not masked: at phase 0 its z equals FarDepth.
+    // Plane 0's z alone is not wrapped into 0..0x3fff: at phase 0 it equals
+    // FarDepth and the plane draws nothing.
     const std::int32_t depths[4] = {
         FarDepth - (phase & 0x3fff),
         (12800 - phase) & 0x3fff,
@@ -77,8 +82,8 @@ void DrawCheckerPlanes(display::Canvas& canvas, std::int32_t t) {
         const std::uint8_t colour = PlaneRamp[((phase + 4096 * k) >> 10) & 15];
         const RotationFrame frame = MakeFrame(t + 256 * k, z, 0x10000, 0x10000);
         for (int y = 0; y < CanvasHeight; ++y) {
-            const std::int32_t rowU = frame.u0 - CentreX * frame.a + frame.b * (y - CentreY);
-            const std::int32_t rowV = frame.v0 - CentreX * frame.b + frame.d * (y - CentreY);
+            const std::int32_t rowU = RowU(frame, y);
+            const std::int32_t rowV = RowV(frame, y);
             std::uint8_t* __restrict out = canvas.data() + y * CanvasWidth;
             std::int32_t* __restrict depth = PlaneDepth.data() + y * CanvasWidth;
             for (int x = 0; x < CanvasWidth; ++x) {
@@ -96,7 +101,9 @@ void DrawCheckerPlanes(display::Canvas& canvas, std::int32_t t) {
 void DrawRotozoomChecker(display::Canvas& canvas, std::int32_t t) {
     const math::Fixed scale = 2 * SinTab[(t / 3 + 512) & math::AngleMask] + 0x21000;
     const RotationFrame frame = MakeFrame(t / 2, scale, PanU(t), PanV(t));
-    WalkFrame(frame, [&](int i, std::int32_t u, std::int32_t v) { canvas[i] = RotozoomPair[((u >> 21) ^ (v >> 21)) & 1]; });
+    WalkFrame(frame, [&](int i, std::int32_t u, std::int32_t v) {
+        canvas[i] = RotozoomPair[((u >> 21) ^ (v >> 21)) & 1];
+    });
 }
 
 void DrawWarpedChecker(display::Canvas& canvas, std::int32_t t) {
