@@ -2,7 +2,6 @@
 // The eleven wipes between scenes, named after the scene that runs them:
 // each one a reveal order, a speed, an offset and a direction.
 
-#include <array>
 #include <cstdint>
 
 #include "display/canvas.h"
