@@ -1,8 +1,124 @@
-// Placeholder until the timeline lands.
 #include "shell/frames_mode.h"
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+#include "platform/headless/headless.h"
+#include "shell/frame_loop.h"
+#include "shell/music.h"
 
 namespace shell {
 
-int RunFramesMode(std::uint32_t, std::FILE*, std::FILE*) { return 0; }
+namespace {
+
+struct ScriptLine {
+    std::uint32_t tick;
+    int order;
+    int row;
+};
+
+// Lines longer than this are not a "TICK ORDER ROW" line anyway.
+inline constexpr int MaxLineBytes = 256;
+
+std::string_view TrimSpaces(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    return text;
+}
+
+// Takes the next whitespace-separated field off the front of text.
+std::string_view NextField(std::string_view& text) {
+    text = TrimSpaces(text);
+    std::size_t end = 0;
+    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+    const std::string_view field = text.substr(0, end);
+    text.remove_prefix(end);
+    return field;
+}
+
+template <typename Number>
+bool ParseNumber(std::string_view field, Number& value) {
+    if (field.empty()) return false;
+    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+    return ec == std::errc{} && end == field.data() + field.size();
+}
+
+// Exactly three integers: a tick 0..4294967295 and a signed order and row.
+bool ParseScriptLine(std::string_view text, ScriptLine& line) {
+    const bool ok = ParseNumber(NextField(text), line.tick) && ParseNumber(NextField(text), line.order) &&
+                    ParseNumber(NextField(text), line.row);
+    return ok && TrimSpaces(text).empty();
+}
+
+// Blank lines and lines starting with '#' annotate a script and make no frame.
+bool IsCommentOrBlank(std::string_view text) {
+    text = TrimSpaces(text);
+    return text.empty() || text.front() == '#';
+}
+
+// The presented flag, then the cells as (character, attribute) pairs; a frame
+// that presented nothing is all zeros after the flag.
+bool WriteRecord(bool presented, std::FILE* out) {
+    std::array<std::uint8_t, FrameRecordBytes> record{};
+    record[0] = presented ? 1 : 0;
+    if (presented) {
+        const display::CellBuffer& cells = platform::headless::LastCells();
+        for (int i = 0; i < display::CellCount; ++i) {
+            record[1 + 2 * i] = cells[i].character;
+            record[2 + 2 * i] = cells[i].attribute;
+        }
+    }
+    return std::fwrite(record.data(), 1, record.size(), out) == record.size();
+}
+
+}  // namespace
+
+int RunFramesMode(std::uint32_t startTick, std::FILE* in, std::FILE* out) {
+    platform::headless::SetTick(startTick);
+    StartUp(false);
+
+    std::array<char, MaxLineBytes + 2> buffer{};
+    long lineNumber = 0;
+    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), in) != nullptr) {
+        ++lineNumber;
+        std::string_view text(buffer.data());
+        const bool complete = !text.empty() && text.back() == '\n';
+        if (!complete && !std::feof(in)) {
+            std::fprintf(stderr, "glyphwerk: --frames: line %ld is longer than %d characters\n", lineNumber,
+                         MaxLineBytes);
+            return 2;
+        }
+        if (IsCommentOrBlank(text)) continue;
+        ScriptLine line{};
+        if (!ParseScriptLine(text, line)) {
+            std::fprintf(stderr, "glyphwerk: --frames: line %ld: expected \"TICK ORDER ROW\" (three integers), got \"%.*s\"\n",
+                         lineNumber, static_cast<int>(TrimSpaces(text).size()), TrimSpaces(text).data());
+            return 2;
+        }
+        platform::headless::SetTick(line.tick);
+        music::UseScriptedPosition(line.order, line.row);
+        const int writesBefore = platform::headless::WriteCount();
+        // The real frame: the timeline and the keyboard poll. A quit flag set
+        // by a position past the last scene does not end the script.
+        RunFrame();
+        if (!WriteRecord(platform::headless::WriteCount() != writesBefore, out)) {
+            std::fprintf(stderr, "glyphwerk: --frames: cannot write frame record: %s\n", std::strerror(errno));
+            return 1;
+        }
+    }
+    if (std::ferror(in)) {
+        std::fprintf(stderr, "glyphwerk: --frames: cannot read the script: %s\n", std::strerror(errno));
+        return 1;
+    }
+    if (std::fflush(out) != 0) {
+        std::fprintf(stderr, "glyphwerk: --frames: cannot write frame record: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
 
 }  // namespace shell
