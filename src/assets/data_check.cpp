@@ -101,11 +101,11 @@ void CheckModule() {
 
 }  // namespace
 
-bool CheckDataFiles() {
+bool CheckDataFiles(bool withMusic) {
     bool sound = true;
     for (const RawFile& raw : RawFiles) sound = CheckRawFile(raw) && sound;
     sound = CheckMesh() && sound;
-    CheckModule();
+    if (withMusic) CheckModule();
     return sound;
 }
 

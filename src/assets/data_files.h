@@ -17,6 +17,8 @@ std::string DataPath(std::string_view relative);
 
 // Checks every data file the preparation reads. On a problem prints one line
 // per bad file on stderr, naming it and what is wrong, and returns false.
-bool CheckDataFiles();
+// withMusic also checks the music module, which only warns: the show then
+// runs silently.
+bool CheckDataFiles(bool withMusic);
 
 }  // namespace assets

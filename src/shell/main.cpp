@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
 
     if (options.frames) {
         platform::UseBackend(platform::Backend::Headless);
-        if (!assets::CheckDataFiles()) return 1;
+        if (!assets::CheckDataFiles(false)) return 1;
         return shell::RunFramesMode(options.startTick, stdin, stdout);
     }
 
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
                    stderr);
         return 2;
     }
-    if (!assets::CheckDataFiles()) return 1;
+    if (!assets::CheckDataFiles(true)) return 1;
     music::PrepareAudio(options.mute);
     platform::terminal::Configure({.truecolor = options.truecolor});
 

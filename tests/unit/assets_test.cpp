@@ -97,7 +97,7 @@ class DataDir : public ::testing::Test {
     // Runs the check; returns its result and the lines it printed.
     static bool Check(std::vector<std::string>& lines) {
         ::testing::internal::CaptureStderr();
-        const bool sound = assets::CheckDataFiles();
+        const bool sound = assets::CheckDataFiles(true);
         const std::string out = ::testing::internal::GetCapturedStderr();
         lines.clear();
         std::size_t start = 0;
