@@ -51,8 +51,7 @@ unsigned ReadU16(const std::uint8_t* p) { return static_cast<unsigned>(p[0]) | s
 
 std::int32_t ReadI32(const std::uint8_t* p) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                     static_cast<std::uint32_t>(p[2]) << 16 |
-                                     static_cast<std::uint32_t>(p[3]) << 24);
+                                     static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 // Counts and sizes that follow from a 3DF header alone.
@@ -63,9 +62,9 @@ struct FileLayout {
     long vertexNormals = 0;
     long faceNormals = 0;
     long texCoords = 0;
-    std::size_t fileBytes = 0;   // what the announced arrays need
-    long recordSlots = 0;        // header to faceAttributes inclusive
-    std::size_t facesOffset = 0; // file offset of the face triples
+    std::size_t fileBytes = 0;    // what the announced arrays need
+    long recordSlots = 0;         // header to faceAttributes inclusive
+    std::size_t facesOffset = 0;  // file offset of the face triples
 };
 
 FileLayout LayoutOf(const std::uint8_t* header) {
@@ -76,11 +75,11 @@ FileLayout LayoutOf(const std::uint8_t* header) {
     l.vertexNormals = (l.flags & FlagVertexNormals) ? l.vertices : 0;
     l.faceNormals = (l.flags & FlagFaceNormals) ? l.faces : 0;
     l.texCoords = (l.flags & FlagTexCoords) ? l.faces : 0;
-    const auto triples = static_cast<std::size_t>(l.vertices + l.vertexNormals + l.faces + l.faceNormals +
-                                                  2 * l.texCoords);
+    const auto triples =
+        static_cast<std::size_t>(l.vertices + l.vertexNormals + l.faces + l.faceNormals + 2 * l.texCoords);
     l.fileBytes = FileHeaderBytes + TripleBytes * triples;
-    l.recordSlots = MeshHeaderSlots + l.faces + 3 * l.vertices + 3 * l.vertexNormals + 3 * l.faces +
-                    3 * l.faceNormals + 6 * l.texCoords + l.faces;
+    l.recordSlots = MeshHeaderSlots + l.faces + 3 * l.vertices + 3 * l.vertexNormals + 3 * l.faces + 3 * l.faceNormals +
+                    6 * l.texCoords + l.faces;
     l.facesOffset = FileHeaderBytes + TripleBytes * static_cast<std::size_t>(l.vertices + l.vertexNormals);
     return l;
 }
@@ -88,14 +87,13 @@ FileLayout LayoutOf(const std::uint8_t* header) {
 // Empty when the image can be loaded safely and drawn, else what is wrong.
 std::string ProblemOf(const std::uint8_t* image, std::size_t size) {
     if (size < FileHeaderBytes) {
-        return "too short for the mesh header (" + std::to_string(size) + " of " +
-               std::to_string(FileHeaderBytes) + " bytes)";
+        return "too short for the mesh header (" + std::to_string(size) + " of " + std::to_string(FileHeaderBytes) +
+               " bytes)";
     }
     const FileLayout l = LayoutOf(image);
     if (size < l.fileBytes) {
-        return "shorter than its counts announce (" + std::to_string(size) + " bytes, " +
-               std::to_string(l.vertices) + " vertices and " + std::to_string(l.faces) + " faces need " +
-               std::to_string(l.fileBytes) + ")";
+        return "shorter than its counts announce (" + std::to_string(size) + " bytes, " + std::to_string(l.vertices) +
+               " vertices and " + std::to_string(l.faces) + " faces need " + std::to_string(l.fileBytes) + ")";
     }
     if (l.recordSlots > MeshSlots) {
         return "too large for the mesh record (" + std::to_string(l.recordSlots) + " slots, at most " +
@@ -103,14 +101,14 @@ std::string ProblemOf(const std::uint8_t* image, std::size_t size) {
     }
     if (l.vertices > RendererMaxVertices || l.faces > RendererMaxFaces) {
         return "too large to draw (" + std::to_string(l.vertices) + " vertices and " + std::to_string(l.faces) +
-               " faces, at most " + std::to_string(RendererMaxVertices) + " and " +
-               std::to_string(RendererMaxFaces) + ")";
+               " faces, at most " + std::to_string(RendererMaxVertices) + " and " + std::to_string(RendererMaxFaces) +
+               ")";
     }
     for (long i = 0; i < 3 * l.faces; ++i) {
         const std::int32_t index = ReadI32(image + l.facesOffset + 4 * static_cast<std::size_t>(i)) / 4;
         if (index < 0 || index >= l.vertices) {
-            return "face " + std::to_string(i / 3) + " refers to vertex " + std::to_string(index) +
-                   " outside its " + std::to_string(l.vertices) + " vertices";
+            return "face " + std::to_string(i / 3) + " refers to vertex " + std::to_string(index) + " outside its " +
+                   std::to_string(l.vertices) + " vertices";
         }
     }
     return {};

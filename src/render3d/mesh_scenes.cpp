@@ -14,8 +14,8 @@ std::array<std::int32_t, CameraPathEntries> PathZ{};
 
 namespace {
 
-constexpr int PathXRise = 1024;  // a quarter sine, then level
-constexpr int PathZRise = 2048;  // half a cosine, then level
+constexpr int PathXRise = 1024;                 // a quarter sine, then level
+constexpr int PathZRise = 2048;                 // half a cosine, then level
 constexpr std::int32_t CameraBackOff = 327680;  // 5.0 units behind the path
 constexpr std::int32_t KeyColour = 16;
 constexpr int SmoothShading = 2;
@@ -45,8 +45,8 @@ void DrawFlowerScene(display::Canvas& canvas, std::int32_t t, int variant) {
     const std::int32_t centreX = variant == 0 ? 3840 - PathX[i] : PathX[i] - 1280;
     const std::int32_t cameraZ = PathZ[i] - CameraBackOff;
     const display::ColourRamp& ramp = variant == 0 ? display::GreenRamp : display::MagentaRamp;
-    RenderObject(canvas, a, b, c, 0, 0, 0, centreX, 800, cameraZ, FlowerMesh, assets::CloudTexture, ramp,
-                 KeyColour, SmoothShading);
+    RenderObject(canvas, a, b, c, 0, 0, 0, centreX, 800, cameraZ, FlowerMesh, assets::CloudTexture, ramp, KeyColour,
+                 SmoothShading);
 }
 
 }  // namespace render3d

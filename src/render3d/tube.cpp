@@ -120,8 +120,7 @@ void DrawTubeScene(display::Canvas& canvas, std::int32_t t) {
     AnimateTube(TubeMesh, TubeRings, t);
     const int swayX = math::SinTab[(t / 2) & math::AngleMask] >> 9;
     const int swayY = math::SinTab[t & math::AngleMask] >> 9;
-    RenderObject(canvas, swayX, swayY, 0, 0, 0, 0, 1280, 800, -65536, TubeMesh, XorTexture, display::GreenRamp, 0,
-                 5);
+    RenderObject(canvas, swayX, swayY, 0, 0, 0, 0, 1280, 800, -65536, TubeMesh, XorTexture, display::GreenRamp, 0, 5);
 }
 
 }  // namespace render3d

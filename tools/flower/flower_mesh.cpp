@@ -71,11 +71,12 @@ void OrientOutwards(Model& m, std::size_t firstFace) {
     for (std::size_t f = firstFace; f < m.faces.size(); ++f) std::swap(m.faces[f][1], m.faces[f][2]);
 }
 
-// A closed surface swept along a path: a circle of the given radius around
-// each path point, the radius falling to zero at both ends, where the
+// A closed surface swept along a path: a loop of the given radius (by path
+// position and angle) around each path point, the radius falling to zero at
+// both ends, where the
 // surface closes in a single vertex. The path must stay off the x direction.
-void AddSweep(Model& m, const std::function<Vec(double)>& path, const std::function<double(double)>& radius,
-              int around, int along) {
+void AddSweep(Model& m, const std::function<Vec(double)>& path, const std::function<double(double, double)>& radius, int around,
+              int along) {
     const std::size_t firstFace = m.faces.size();
     const int start = AddVertex(m, path(0));
     std::vector<int> ring(static_cast<std::size_t>(around) * static_cast<std::size_t>(along - 1));
@@ -87,7 +88,7 @@ void AddSweep(Model& m, const std::function<Vec(double)>& path, const std::funct
         for (int k = 0; k < around; ++k) {
             const double angle = 2 * Pi * k / around;
             const Vec offset = std::cos(angle) * other + std::sin(angle) * side;
-            ring[static_cast<std::size_t>((i - 1) * around + k)] = AddVertex(m, path(s) + radius(s) * offset);
+            ring[static_cast<std::size_t>((i - 1) * around + k)] = AddVertex(m, path(s) + radius(s, angle) * offset);
         }
     }
     const int end = AddVertex(m, path(1));
@@ -109,8 +110,7 @@ void AddSweep(Model& m, const std::function<Vec(double)>& path, const std::funct
 // to tip) and w in [-1, 1] (edge to edge), thickened on both sides by a
 // thickness that vanishes on the rim, where the two sides share vertices.
 // The tip row collapses into one vertex.
-void AddBlade(Model& m, const std::function<Vec(double, double)>& surface, double thickness, int rows,
-              int columns) {
+void AddBlade(Model& m, const std::function<Vec(double, double)>& surface, double thickness, int rows, int columns) {
     const std::size_t firstFace = m.faces.size();
     auto param = [&](int i, int j) {
         return std::pair<double, double>{static_cast<double>(i) / rows, -1.0 + 2.0 * j / columns};
@@ -131,7 +131,8 @@ void AddBlade(Model& m, const std::function<Vec(double, double)>& surface, doubl
                 continue;
             }
             const double h = 1e-4;
-            const Vec normal = Normalised(Cross(surface(s + h, w) - surface(s - h, w), surface(s, w + h) - surface(s, w - h)));
+            const Vec normal =
+                Normalised(Cross(surface(s + h, w) - surface(s - h, w), surface(s, w + h) - surface(s, w - h)));
             const double t = thickness * (1 - w * w) * std::sqrt(std::sin(Pi * s));
             slot(0, i, j) = AddVertex(m, p + t * normal);
             slot(1, i, j) = AddVertex(m, p - (t * normal));
@@ -167,13 +168,14 @@ void AddBlade(Model& m, const std::function<Vec(double, double)>& surface, doubl
     OrientOutwards(m, firstFace);
 }
 
-// The flower's proportions, in object units (the scenes' camera sits 5 to 11
-// units away while the flower is whole on screen).
+// The flower's proportions, in object units: the scenes' camera is 5 to 11
+// units away while the flower is whole on screen, and sees 0.4 units of
+// height per unit of distance.
 constexpr int PetalCount = 10;
-constexpr double PetalBase = 0.22;
-constexpr double PetalLength = 1.55;
-constexpr double PetalHalfWidth = 0.34;
-constexpr double StemLength = 3.0;
+constexpr double PetalBase = 0.18;
+constexpr double PetalLength = 1.05;
+constexpr double PetalHalfWidth = 0.24;
+constexpr double StemLength = 2.3;
 
 Vec PetalPoint(int petal, double s, double w) {
     const double angle = 2 * Pi * (petal + 0.5) / PetalCount;
@@ -181,41 +183,48 @@ Vec PetalPoint(int petal, double s, double w) {
     const Vec across{-std::sin(angle), std::cos(angle), 0};
     // Wide in the middle, narrow at the base, pointed at the tip.
     const double half = PetalHalfWidth * std::pow(std::sin(Pi * (0.15 + 0.85 * s)), 0.8) * (1.0 - 0.25 * s);
-    // Cupped across, tips curling towards the viewer; every other petal sits
-    // a little further back so the ring overlaps itself.
-    const double layer = (petal % 2 == 0) ? 0.0 : 0.06;
-    const double z = layer - 0.35 * s * s + 0.25 * w * w * half * (0.3 + s);
+    // The ring forms a shallow bowl opening towards the viewer, its petals
+    // steepening towards the tips, each petal a ridge whose flanks fall
+    // away: turned normals carry the shading across the ramp's bands.
+    // Every other petal sits a little further back so the ring overlaps.
+    const double layer = (petal % 2 == 0) ? 0.0 : 0.05;
+    const double bowl = -0.55 * PetalLength * s * s;
+    const double ridge = 0.55 * w * w * half;
     const double r = PetalBase + PetalLength * s;
-    return r * radial + (w * half) * across + Vec{0, 0, z};
+    return r * radial + (w * half) * across + Vec{0, 0, layer + bowl + ridge};
 }
 
 Vec StemPoint(double s) {
     // Leaves the back of the head and bows gently away from the viewer.
-    return Vec{0, -0.05 - StemLength * s, 0.18 + 0.55 * s * s};
+    return Vec{0, -0.05 - StemLength * s, 0.15 + 0.45 * s * s};
 }
 
 Vec LeafPoint(double side, double s, double w) {
     const Vec base = StemPoint(0.55);
     // Out sideways and down, bending back towards the tip.
-    const Vec out{side * 1.0, -0.35, 0.15};
+    const Vec out{side * 0.8, -0.3, 0.12};
     const Vec across = Normalised(Cross(out, Vec{0, 0, 1}));
-    const double half = 0.3 * std::pow(std::sin(Pi * (0.08 + 0.92 * s)), 0.9);
-    const double droop = -0.45 * s * s;
-    return base + (1.15 * s) * out + (w * half) * across + Vec{0, droop, 0.12 * w * w * half - 0.1 * s};
+    const double half = 0.22 * std::pow(std::sin(Pi * (0.08 + 0.92 * s)), 0.9);
+    const double droop = -0.35 * s * s;
+    return base + s * out + (w * half) * across + Vec{0, droop, 0.4 * w * w * half - 0.1 * s};
 }
 
 Model BuildFlower() {
     Model m;
-    // The domed centre, flattened front to back.
+    // The centre: a dome with twelve soft ribs, rounder at the front.
     AddSweep(
-        m, [](double s) { return Vec{0, 0, -0.3 + 0.52 * s}; },
-        [](double s) { return 0.42 * std::sin(Pi * s); }, 16, 10);
+        m, [](double s) { return Vec{0, 0, -0.3 + 0.45 * s}; },
+        [](double s, double angle) {
+            return 0.3 * std::sin(Pi * s) * (1.0 + 0.12 * std::cos(12 * angle) * std::sin(Pi * s));
+        },
+        24, 10);
     for (int p = 0; p < PetalCount; ++p) {
-        AddBlade(m, [p](double s, double w) { return PetalPoint(p, s, w); }, 0.035, 8, 6);
+        AddBlade(m, [p](double s, double w) { return PetalPoint(p, s, w); }, 0.03, 8, 6);
     }
-    AddSweep(m, StemPoint, [](double s) { return 0.07 * std::pow(std::sin(Pi * s), 0.25); }, 8, 22);
+    AddSweep(
+        m, StemPoint, [](double s, double) { return 0.05 * std::pow(std::sin(Pi * s), 0.25); }, 8, 22);
     for (double side : {-1.0, 1.0}) {
-        AddBlade(m, [side](double s, double w) { return LeafPoint(side, s, w); }, 0.03, 9, 6);
+        AddBlade(m, [side](double s, double w) { return LeafPoint(side, s, w); }, 0.025, 9, 6);
     }
     return m;
 }
@@ -301,8 +310,7 @@ int main(int argc, char** argv) {
     }
     const std::vector<std::uint8_t> bytes = Encode(flower);
     std::FILE* file = std::fopen(argv[1], "wb");
-    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
-        std::fclose(file) != 0) {
+    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0) {
         std::fprintf(stderr, "flower_mesh: cannot write %s\n", argv[1]);
         return 1;
     }
