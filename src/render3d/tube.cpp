@@ -109,9 +109,12 @@ void AnimateTube(Mesh& mesh, int rings, std::int32_t t) {
 
 void FillXorTexture(std::int32_t t) {
     const std::int32_t scroll = t / 15;
+    // Bit 5 of ((scroll + m) XOR w) is bit 5 of one XOR bit 5 of the other,
+    // so each row is eight runs of 32 texels in alternating colours.
     for (int m = 0; m < 256; ++m) {
         std::uint8_t* row = XorTexture.data() + 256 * m;
-        for (int w = 0; w < 256; ++w) row[w] = XorColours[(((scroll + m) ^ w) >> 5) & 1];
+        const int rowBit = ((scroll + m) >> 5) & 1;
+        for (int run = 0; run < 8; ++run) std::fill_n(row + 32 * run, 32, XorColours[rowBit ^ (run & 1)]);
     }
 }
 

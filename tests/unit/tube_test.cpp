@@ -87,6 +87,16 @@ TEST_F(Tube, XorTextureScrollsAlongTheRows) {
     EXPECT_EQ(texel(0, 32), 15);
     render3d::FillXorTexture(480);  // scrolled by 32 rows
     EXPECT_EQ(texel(0, 0), 15);
+    // Every texel against the defining formula, negative clocks included.
+    for (std::int32_t t : {0, 1234, 99999, -77}) {
+        render3d::FillXorTexture(t);
+        const std::int32_t s = t / 15;
+        for (int m = 0; m < 256; ++m) {
+            for (int w = 0; w < 256; ++w) {
+                ASSERT_EQ(texel(w, m), (((s + m) ^ w) >> 5 & 1) ? 15 : 5) << "t " << t << " at " << w << ", " << m;
+            }
+        }
+    }
 }
 
 TEST_F(Tube, SceneAtTimeZeroIsTheStartUpStill) {
