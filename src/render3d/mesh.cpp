@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "assets/data_files.h"
+#include "render3d/depth_sort.h"
+#include "render3d/renderer.h"
 
 namespace render3d {
 
@@ -20,9 +22,9 @@ constexpr unsigned FlagVertexNormals = 1;
 constexpr unsigned FlagTexCoords = 2;
 constexpr unsigned FlagFaceNormals = 4;
 
-// What the renderer's work arrays hold (its sort orders at most this many faces).
-constexpr long RendererMaxVertices = 5120;
-constexpr long RendererMaxFaces = 4096;
+// What the renderer's work arrays and its depth sort hold.
+constexpr long RendererMaxVertices = MaxMeshVertices;
+constexpr long RendererMaxFaces = SortCapacity;
 
 struct FileImage {
     std::unique_ptr<std::uint8_t[]> bytes;

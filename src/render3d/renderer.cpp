@@ -25,9 +25,11 @@ std::array<std::int32_t, MaxMeshFaces> DrawOrder{};
 // Render modes; any other mode draws each face by its attribute word.
 constexpr int FlatShading = 1;
 constexpr int SmoothShading = 2;
-// Per-face modes that rotate the vertex normals as well.
-constexpr int PerFaceWithNormalsA = 4;
-constexpr int PerFaceWithNormalsB = 5;
+
+// Smooth shading reads the vertex normals, and so may environment-mapped
+// faces in the per-face modes 4 and 5 (mode 3 leaves the normals as they were).
+bool RotatesVertexNormals(int mode) { return mode == SmoothShading || mode == 4 || mode == 5; }
+
 // Face kinds in the attribute word's low 4 bits.
 constexpr int KindAffine = 3;
 constexpr int KindPerspective = 4;
@@ -158,7 +160,7 @@ void RenderObject(display::Canvas& canvas, int a, int b, int c, math::Fixed pivo
 
     TransformPoints(record.subspan(static_cast<std::size_t>(l.vertices)), TransformedVertices, pivotX, pivotY, pivotZ,
                     vertexCount);
-    if (mode == SmoothShading || mode == PerFaceWithNormalsA || mode == PerFaceWithNormalsB) {
+    if (RotatesVertexNormals(mode)) {
         RotateNormals(mesh, l.vertexNormals, l.vertexNormalCount, vertexCount, TransformedVertexNormals);
     }
     if (mode == FlatShading) {
