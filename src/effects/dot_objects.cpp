@@ -1,6 +1,7 @@
 #include "effects/dot_objects.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 
 #include "math/trig.h"
@@ -44,6 +45,15 @@ constexpr std::int32_t CentreY = 800;
 constexpr math::Fixed CameraZ = -327680;
 // Balls drop this many rows below their place at the bottom of a bounce.
 constexpr std::int32_t BounceRows = 140;
+
+// The sprite's rows as 8-byte words in memory order, for whole-row writes.
+std::array<std::uint64_t, SpriteSize> PackRows(const std::array<std::uint8_t, 64>& table) {
+    std::array<std::uint64_t, SpriteSize> rows{};
+    for (int r = 0; r < SpriteSize; ++r) std::memcpy(&rows[r], table.data() + 8 * r, sizeof rows[r]);
+    return rows;
+}
+const std::array<std::uint64_t, SpriteSize> MaskRows = PackRows(DotMask);
+const std::array<std::uint64_t, SpriteSize> PatternRows = PackRows(DotPattern);
 
 // One frame's work arrays.
 std::array<std::int32_t, 3 * MaxCloudPoints> TransformedPoints{};
@@ -126,10 +136,21 @@ void DrawBall(display::Canvas& canvas, std::int32_t x0, std::int32_t y0) {
     using display::CanvasHeight;
     using display::CanvasWidth;
     if (x0 <= -SpriteSize || x0 >= CanvasWidth || y0 <= -SpriteSize || y0 >= CanvasHeight) return;
-    const int firstColumn = std::max(0, -x0), lastColumn = std::min(SpriteSize, CanvasWidth - x0);
     const int firstRow = std::max(0, -y0), lastRow = std::min(SpriteSize, CanvasHeight - y0);
+    std::uint8_t* topLeft = canvas.data() + y0 * CanvasWidth + x0;
+    if (x0 >= 0 && x0 <= CanvasWidth - SpriteSize) {
+        // Whole sprite rows: all eight pixels of a row in one 64-bit AND/OR.
+        for (int r = firstRow; r < lastRow; ++r) {
+            std::uint64_t pixels;
+            std::memcpy(&pixels, topLeft + r * CanvasWidth, sizeof pixels);
+            pixels = (pixels & MaskRows[r]) | PatternRows[r];
+            std::memcpy(topLeft + r * CanvasWidth, &pixels, sizeof pixels);
+        }
+        return;
+    }
+    const int firstColumn = std::max(0, -x0), lastColumn = std::min(SpriteSize, CanvasWidth - x0);
     for (int r = firstRow; r < lastRow; ++r) {
-        std::uint8_t* pixels = canvas.data() + (y0 + r) * CanvasWidth + x0;
+        std::uint8_t* pixels = topLeft + r * CanvasWidth;
         for (int c = firstColumn; c < lastColumn; ++c) {
             pixels[c] = static_cast<std::uint8_t>((pixels[c] & DotMask[8 * r + c]) | DotPattern[8 * r + c]);
         }
