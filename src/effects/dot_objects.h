@@ -29,6 +29,10 @@ extern std::array<PointCloud, CloudCount> PointClouds;
 extern const std::array<std::uint8_t, 64> DotPattern;
 extern const std::array<std::uint8_t, 64> DotMask;
 
+// Stamps one ball with its top-left pixel at (x0, y0); the parts that fall
+// off the canvas are skipped pixel by pixel.
+void DrawBall(display::Canvas& canvas, std::int32_t x0, std::int32_t y0);
+
 // Fills the four clouds once at start-up (needs SinTab and CosTab).
 void BuildPointClouds();
 // Draws over the canvas; t is the scene clock; cloud 0 cube, 1 torus,

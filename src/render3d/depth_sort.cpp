@@ -17,39 +17,55 @@ std::array<std::int32_t, SortCapacity> SortItems{};
 std::array<std::int32_t, SortCapacity> SortKeys{};
 // Pass outputs alternate between list A (the shared scratch) and list B.
 std::array<std::int32_t, SortCapacity> SortListB{};
-std::array<std::int32_t, 256> Histogram{};
+// One histogram per key byte, all counted in a single sweep: a byte's
+// counts do not depend on the order its pass receives the elements in.
+std::array<std::array<std::int32_t, 256>, 4> Histograms{};
 
 constexpr int ByteOf(std::int32_t key, int pass) {
     return static_cast<int>((static_cast<std::uint32_t>(key) >> (8 * pass)) & 0xFF);
 }
 
 // One stable counting pass on byte `pass` of the keys: positions from `in`
-// to `out`. Pass 0 reads the positions 0..n-1 themselves.
+// to `out`, each at the running offset of its byte, so equal bytes keep
+// their input order. Pass 0 reads the positions 0..n-1 themselves.
 void CountingPass(const std::int32_t* in, std::int32_t* out, int n, int pass) {
-    Histogram.fill(0);
-    for (int i = 0; i < n; ++i) ++Histogram[ByteOf(SortKeys[in ? in[i] : i], pass)];
+    std::array<std::int32_t, 256>& offsets = Histograms[pass];
     int offset = 0;
-    for (std::int32_t& slot : Histogram) {
+    for (std::int32_t& slot : offsets) {
         const int counted = slot;
         slot = offset;
         offset += counted;
     }
     for (int i = 0; i < n; ++i) {
         const std::int32_t position = in ? in[i] : i;
-        out[Histogram[ByteOf(SortKeys[position], pass)]++] = position;
+        out[offsets[ByteOf(SortKeys[position], pass)]++] = position;
     }
 }
 
 // Orders the n gathered items by key as unsigned numbers, greatest first;
-// equal keys come out in reverse input order. Returns n.
+// equal keys come out in reverse input order. Passes run least significant
+// byte first, alternating between list A and list B. A pass whose byte is
+// the same for every element would leave the order as it is, so it is
+// skipped. Returns n.
 int SortGathered(std::span<std::int32_t> dst, int n) {
-    std::int32_t* a = display::SortScratchA().data();
-    std::int32_t* b = SortListB.data();
-    CountingPass(nullptr, a, n, 0);
-    CountingPass(a, b, n, 1);
-    CountingPass(b, a, n, 2);
-    CountingPass(a, b, n, 3);
-    for (int i = 0; i < n; ++i) dst[i] = SortItems[b[n - 1 - i]];
+    for (auto& histogram : Histograms) histogram.fill(0);
+    for (int i = 0; i < n; ++i) {
+        const auto key = static_cast<std::uint32_t>(SortKeys[i]);
+        ++Histograms[0][key & 0xFF];
+        ++Histograms[1][(key >> 8) & 0xFF];
+        ++Histograms[2][(key >> 16) & 0xFF];
+        ++Histograms[3][key >> 24];
+    }
+    std::int32_t* lists[2] = {display::SortScratchA().data(), SortListB.data()};
+    const std::int32_t* sorted = nullptr;  // null: still the input order
+    int next = 0;
+    for (int pass = 0; pass < 4; ++pass) {
+        if (Histograms[pass][ByteOf(SortKeys[0], pass)] == n) continue;
+        CountingPass(sorted, lists[next], n, pass);
+        sorted = lists[next];
+        next ^= 1;
+    }
+    for (int i = 0; i < n; ++i) dst[i] = SortItems[sorted ? sorted[n - 1 - i] : n - 1 - i];
     return n;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Painter's order without comparisons: a four-pass byte-wise radix sort of
-// 32-bit keys taken as unsigned, then reversed, so the greatest key (the
-// farthest) comes first and equal keys come out in reverse list order. A
+// Painter's order without comparisons: a byte-wise radix sort (least
+// significant byte first) of 32-bit keys taken as unsigned, then reversed,
+// so the greatest key (the farthest) comes first and equal keys come out in reverse list order. A
 // negative key counts as huge and sorts first. The first scratch list is
 // display::SortScratchA(), shared with the load buffer and ScratchScreen.
 
