@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render3d/mesh.h"
@@ -85,10 +87,10 @@ TEST(LoadMesh, AllArraysConvertedInRecordOrder) {
     MeshFile file(7, 3, 1);
     file.Triple(1, 2, 3).Triple(0, 0, 0).Triple(0, 0, 0);
     file.Triple(0, 65536, 0).Triple(0, 0, 0).Triple(0, 0, 0);  // vertex normals
-    file.Triple(7, 4, 9);                                       // 7 -> 1, 9 -> 2
-    file.Triple(10, 20, 30);                                    // face normal
-    file.Triple(4096, -1, 16);                                  // u
-    file.Triple(4096, -1, 16);                                  // v
+    file.Triple(7, 4, 9);                                      // 7 -> 1, 9 -> 2
+    file.Triple(10, 20, 30);                                   // face normal
+    file.Triple(4096, -1, 16);                                 // u
+    file.Triple(4096, -1, 16);                                 // v
     const std::string path = file.Write("full.3df");
     ASSERT_EQ(render3d::CheckMeshFile(path), "");
     auto mesh = FreshMesh();
@@ -158,6 +160,38 @@ TEST(LoadMesh, BadFilesAreReportedAndLoadAsEmpty) {
     EXPECT_EQ(render3d::CheckMeshFile(testing::TempDir() + "absent.3df"), "cannot be read");
 }
 
+// Whether every edge of the faces is used exactly once in each direction
+// (a closed, consistently wound surface) and the enclosed volume, six times
+// over, in record coordinates: positive when the faces wind so that the
+// renderer's back-face test keeps those that face the camera.
+struct Closure {
+    bool closed;
+    double volume;
+};
+Closure ClosureOf(const Mesh& m) {
+    const int f = m[2];
+    const int vertices = 8 + f;
+    const int faces = vertices + 3 * m[0] + 3 * m[1];
+    std::map<std::pair<int, int>, int> edges;
+    double volume = 0;
+    for (int i = 0; i < f; ++i) {
+        const std::int32_t* t = m.data() + faces + 3 * i;
+        for (int k = 0; k < 3; ++k) ++edges[{t[k], t[(k + 1) % 3]}];
+        double p[3][3];
+        for (int k = 0; k < 3; ++k) {
+            for (int c = 0; c < 3; ++c) p[k][c] = m[vertices + 3 * t[k] + c] / 65536.0;
+        }
+        volume += p[0][0] * (p[1][1] * p[2][2] - p[1][2] * p[2][1]) -
+                  p[0][1] * (p[1][0] * p[2][2] - p[1][2] * p[2][0]) + p[0][2] * (p[1][0] * p[2][1] - p[1][1] * p[2][0]);
+    }
+    bool closed = true;
+    for (const auto& [edge, count] : edges) {
+        const auto back = edges.find({edge.second, edge.first});
+        closed = closed && count == 1 && back != edges.end() && back->second == 1;
+    }
+    return {closed, volume};
+}
+
 TEST(FlowerFile, FitsTheRendererWithUnitNormals) {
     const std::string path = std::string(GLYPHWERK_DATA_DIR) + "/kukka01.3df";
     ASSERT_EQ(render3d::CheckMeshFile(path), "");
@@ -172,6 +206,9 @@ TEST(FlowerFile, FitsTheRendererWithUnitNormals) {
         const double length = std::hypot(m[normals + 3 * i], m[normals + 3 * i + 1], m[normals + 3 * i + 2]);
         ASSERT_NEAR(length, 65536.0, 2.0) << "normal " << i;
     }
+    const Closure closure = ClosureOf(m);
+    EXPECT_TRUE(closure.closed) << "whole from every side";
+    EXPECT_GT(closure.volume, 0.0) << "outsides face out after the loader's quarter turn";
 }
 
 }  // namespace

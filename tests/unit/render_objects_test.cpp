@@ -62,7 +62,7 @@ void WriteRecord(Mesh& m, const std::vector<Triangle>& triangles, const std::int
 }
 
 class Renderer : public ::testing::Test {
-  protected:
+   protected:
     static void SetUpTestSuite() { math::BuildTrigTables(); }
 
     void SetUp() override {
@@ -74,8 +74,7 @@ class Renderer : public ::testing::Test {
     void Draw(const std::vector<Triangle>& triangles, const std::int32_t (&normal)[3], int mode,
               std::int32_t clear = 0) {
         WriteRecord(*mesh, triangles, normal);
-        render3d::RenderObject(canvas, 0, 0, 0, 0, 0, 0, 1280, 800, CameraZ, *mesh, texture, LevelRamp, clear,
-                               mode);
+        render3d::RenderObject(canvas, 0, 0, 0, 0, 0, 0, 1280, 800, CameraZ, *mesh, texture, LevelRamp, clear, mode);
     }
 
     std::unique_ptr<Mesh> mesh = std::make_unique<Mesh>();
@@ -159,8 +158,8 @@ TEST_F(Renderer, ClearAndFacesThatCannotShow) {
 TEST_F(Renderer, RecordsThatOverrunAreNotDrawn) {
     const std::int32_t normal[3] = {0, 0, -One};
     WriteRecord(*mesh, {Facing(0, 3)}, normal);
-    for (const auto& [slot, value] : std::vector<std::pair<int, std::int32_t>>{
-             {0, 5121}, {2, 4097}, {0, -1}, {1, 30000}, {4, 20000}}) {
+    for (const auto& [slot, value] :
+         std::vector<std::pair<int, std::int32_t>>{{0, 5121}, {2, 4097}, {0, -1}, {1, 30000}, {4, 20000}}) {
         WriteRecord(*mesh, {Facing(0, 3)}, normal);
         (*mesh)[static_cast<std::size_t>(slot)] = value;
         render3d::RenderObject(canvas, 0, 0, 0, 0, 0, 0, 1280, 800, CameraZ, *mesh, texture, LevelRamp, 0, 5);
@@ -169,7 +168,7 @@ TEST_F(Renderer, RecordsThatOverrunAreNotDrawn) {
 }
 
 class CameraPaths : public ::testing::Test {
-  protected:
+   protected:
     static void SetUpTestSuite() {
         math::BuildTrigTables();
         render3d::BuildCameraPaths();

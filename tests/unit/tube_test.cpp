@@ -1,3 +1,5 @@
+#include "render3d/tube.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,14 +8,13 @@
 
 #include "math/prepare_startup.h"
 #include "math/trig.h"
-#include "render3d/tube.h"
 
 namespace {
 
 using render3d::Mesh;
 
 class Tube : public ::testing::Test {
-  protected:
+   protected:
     static void SetUpTestSuite() { math::BuildTrigTables(); }
 
     // Where the arrays of a 256-ring tube start.
@@ -66,8 +67,8 @@ TEST_F(Tube, AnimateTwistsEachRingByTwoWaves) {
     // Corner 0 of a ring sits at the ring's angle.
     const auto cornerZero = [&](int ring) { return Slice(m, Vertices + 12 * ring, 3); };
     const auto at = [](int angle, int ring) {
-        return std::vector<std::int32_t>({2 * math::SinTab[angle & 4095], 2 * math::CosTab[angle & 4095],
-                                          -2097152 + 16384 * ring});
+        return std::vector<std::int32_t>(
+            {2 * math::SinTab[angle & 4095], 2 * math::CosTab[angle & 4095], -2097152 + 16384 * ring});
     };
     render3d::AnimateTube(m, 256, 0);
     const int turns[] = {0, 68, 137, 206, 275};
