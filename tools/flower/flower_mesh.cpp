@@ -183,13 +183,13 @@ Vec PetalPoint(int petal, double s, double w) {
     const Vec across{-std::sin(angle), std::cos(angle), 0};
     // Wide in the middle, narrow at the base, pointed at the tip.
     const double half = PetalHalfWidth * std::pow(std::sin(Pi * (0.15 + 0.85 * s)), 0.8) * (1.0 - 0.25 * s);
-    // The ring forms a shallow bowl opening towards the viewer, its petals
+    // The ring forms a bowl opening towards the viewer, its petals
     // steepening towards the tips, each petal a ridge whose flanks fall
     // away: turned normals carry the shading across the ramp's bands.
     // Every other petal sits a little further back so the ring overlaps.
     const double layer = (petal % 2 == 0) ? 0.0 : 0.05;
-    const double bowl = -0.55 * PetalLength * s * s;
-    const double ridge = 0.55 * w * w * half;
+    const double bowl = -0.75 * PetalLength * s * s;
+    const double ridge = 0.9 * w * w * half;
     const double r = PetalBase + PetalLength * s;
     return r * radial + (w * half) * across + Vec{0, 0, layer + bowl + ridge};
 }
@@ -206,7 +206,7 @@ Vec LeafPoint(double side, double s, double w) {
     const Vec across = Normalised(Cross(out, Vec{0, 0, 1}));
     const double half = 0.22 * std::pow(std::sin(Pi * (0.08 + 0.92 * s)), 0.9);
     const double droop = -0.35 * s * s;
-    return base + s * out + (w * half) * across + Vec{0, droop, 0.4 * w * w * half - 0.1 * s};
+    return base + s * out + (w * half) * across + Vec{0, droop, 0.8 * w * w * half - 0.1 * s};
 }
 
 Model BuildFlower() {
