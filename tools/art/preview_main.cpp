@@ -38,13 +38,21 @@ constexpr const char* Usage =
     "          glyphwerk-preview --frames - frames.png\n"
     "      Several records are tiled left to right, top to bottom; a record\n"
     "      whose frame was not presented is drawn plain grey.\n"
+    "  or, with --grey W, a raw picture of W bytes per row drawn one pixel a\n"
+    "      byte as grey levels (the cloud texture: --grey 256)\n"
+    "  or, with --glyphs, the greetings font strip (16 rows of 512 bytes:\n"
+    "      0 black, 1 transparent, drawn as a blue checker, 2 white; anything\n"
+    "      else red)\n"
     "\n"
     "Options\n"
     "  --width N      cells per row of a sheet (default 80)\n"
     "  --rows A:B     draw sheet rows A to B-1 only\n"
+    "  --cols A:B     draw sheet columns A to B-1 only (e.g. one 80-cell window)\n"
     "  --frames       INPUT holds frames-mode records\n"
     "  --frame A[-B]  draw record A, or records A to B (default: all)\n"
     "  --columns N    records per row when tiling (default 4)\n"
+    "  --grey W       INPUT is a grey picture W pixels wide\n"
+    "  --glyphs       INPUT is the greetings font strip\n"
     "  --scale N      draw every pixel as NxN (default 1)\n"
     "  --font PATH    8x8 PSF console font with a Unicode table\n"
     "                 (default /usr/share/consolefonts/Uni2-VGA8.psf.gz)\n"
@@ -58,11 +66,14 @@ constexpr std::uint32_t NotPresentedGrey = 0x606060;
 constexpr std::uint32_t TileGap = 0x303030;
 constexpr int GapPixels = 4;
 constexpr int ScreenCols = 80, ScreenRows = 50;
+constexpr int FontStripWidth = 512;
 constexpr std::size_t RecordBytes = 1 + ScreenCols * ScreenRows * 2;
 
 struct Options {
     std::string input, output, font = art::DefaultConsoleFont;
-    int width = 80, rowFirst = 0, rowEnd = -1, frameFirst = 0, frameLast = -1, columns = 4, scale = 1;
+    int greyWidth = 0;
+    bool glyphs = false;
+    int width = 80, rowFirst = 0, rowEnd = -1, colFirst = 0, colEnd = -1, frameFirst = 0, frameLast = -1, columns = 4, scale = 1;
     bool frames = false;
 };
 
@@ -107,6 +118,10 @@ int ParseOptions(int argc, char** argv, Options& o) {
         if (arg == "--help" || arg == "-h") {
             std::fputs(Usage, stdout);
             return -1;
+        } else if (arg == "--glyphs") {
+            o.glyphs = true;
+        } else if (arg == "--grey" && hasValue) {
+            if (!ParseInt(argv[++i], o.greyWidth) || o.greyWidth == 0) return Fail("--grey needs a positive width");
         } else if (arg == "--frames") {
             o.frames = true;
         } else if (arg == "--width" && hasValue) {
@@ -114,6 +129,9 @@ int ParseOptions(int argc, char** argv, Options& o) {
         } else if (arg == "--rows" && hasValue) {
             if (!ParseRange(argv[++i], ':', o.rowFirst, o.rowEnd) || o.rowEnd <= o.rowFirst)
                 return Fail("--rows needs A:B with A < B");
+        } else if (arg == "--cols" && hasValue) {
+            if (!ParseRange(argv[++i], ':', o.colFirst, o.colEnd) || o.colEnd <= o.colFirst)
+                return Fail("--cols needs A:B with A < B");
         } else if (arg == "--frame" && hasValue) {
             if (!ParseRange(argv[++i], '-', o.frameFirst, o.frameLast) || o.frameLast < o.frameFirst)
                 return Fail("--frame needs N or A-B with A <= B");
@@ -155,14 +173,14 @@ bool ReadInput(const std::string& path, std::vector<std::uint8_t>& bytes) {
     return ok;
 }
 
-// Draws cols x rows cells (pairs at cells[]) with the cell grid's top-left
-// at picture pixel (x0, y0).
-void DrawCells(Picture& pic, int x0, int y0, const std::uint8_t* cells, int cols, int rows,
+// Draws cols x rows cells (pairs at cells[], stride cells from one row to
+// the next) with the cell grid's top-left at picture pixel (x0, y0).
+void DrawCells(Picture& pic, int x0, int y0, const std::uint8_t* cells, int cols, int rows, int stride,
                const art::ConsoleFont& font) {
     for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < cols; ++col) {
-            const std::uint8_t ch = cells[(row * cols + col) * 2];
-            const std::uint8_t attr = cells[(row * cols + col) * 2 + 1];
+            const std::uint8_t ch = cells[(row * stride + col) * 2];
+            const std::uint8_t attr = cells[(row * stride + col) * 2 + 1];
             const std::uint32_t fg = ConsolePalette[attr & 15], bg = ConsolePalette[attr >> 4];
             for (int y = 0; y < 8; ++y) {
                 const std::uint8_t bits = font.glyphs[ch][y];
@@ -207,7 +225,23 @@ int main(int argc, char** argv) {
     if (!ReadInput(o.input, bytes)) return Fail(o.input + ": cannot read");
 
     Picture pic;
-    if (o.frames) {
+    if (o.glyphs || o.greyWidth > 0) {
+        // One pixel a byte: the font strip in its three values, or grey levels.
+        pic.width = o.glyphs ? FontStripWidth : o.greyWidth;
+        pic.height = static_cast<int>(bytes.size() / static_cast<std::size_t>(pic.width));
+        if (pic.height == 0) return Fail(o.input + ": shorter than one row");
+        pic.pixels.resize(static_cast<std::size_t>(pic.width) * pic.height);
+        for (std::size_t i = 0; i < pic.pixels.size(); ++i) {
+            const std::uint32_t v = bytes[i];
+            const int x = static_cast<int>(i % pic.width), y = static_cast<int>(i / pic.width);
+            if (o.glyphs) {
+                pic.pixels[i] = v == 0 ? 0x000000 : v == 2 ? 0xFFFFFF : v == 1 ? (((x ^ y) & 2) ? 0x5080A0 : 0x305070)
+                                                                                 : 0xFF0000;
+            } else {
+                pic.pixels[i] = v << 16 | v << 8 | v;
+            }
+        }
+    } else if (o.frames) {
         const int count = static_cast<int>(bytes.size() / RecordBytes);
         if (bytes.size() % RecordBytes != 0)
             std::fprintf(stderr, "glyphwerk-preview: %s: %zu trailing bytes ignored (records are %zu bytes)\n",
@@ -228,7 +262,7 @@ int main(int argc, char** argv) {
                 pic.Fill(x0, y0, tileW, tileH, NotPresentedGrey);
                 std::fprintf(stderr, "glyphwerk-preview: record %d was not presented\n", o.frameFirst + i);
             } else {
-                DrawCells(pic, x0, y0, record + 1, ScreenCols, ScreenRows, font);
+                DrawCells(pic, x0, y0, record + 1, ScreenCols, ScreenRows, ScreenCols, font);
             }
         }
     } else {
@@ -241,10 +275,15 @@ int main(int argc, char** argv) {
         if (end > sheetRows || o.rowFirst >= end)
             return Fail(o.input + ": has " + std::to_string(sheetRows) + " rows of " + std::to_string(o.width) +
                         " cells; rows " + std::to_string(o.rowFirst) + ":" + std::to_string(end) + " not there");
-        pic.width = o.width * 8;
+        const int colEnd = o.colEnd < 0 ? o.width : o.colEnd;
+        if (colEnd > o.width || o.colFirst >= colEnd)
+            return Fail("columns " + std::to_string(o.colFirst) + ":" + std::to_string(colEnd) + " are not within " +
+                        std::to_string(o.width));
+        pic.width = (colEnd - o.colFirst) * 8;
         pic.height = (end - o.rowFirst) * 8;
         pic.pixels.assign(static_cast<std::size_t>(pic.width) * pic.height, 0);
-        DrawCells(pic, 0, 0, &bytes[o.rowFirst * rowBytes], o.width, end - o.rowFirst, font);
+        DrawCells(pic, 0, 0, &bytes[o.rowFirst * rowBytes + static_cast<std::size_t>(o.colFirst) * 2],
+                  colEnd - o.colFirst, end - o.rowFirst, o.width, font);
     }
     if (!WritePng(o.output, pic, o.scale)) return Fail(o.output + ": cannot write the PNG");
     return 0;
