@@ -9,10 +9,11 @@
 
 namespace art {
 
-// Row r of byte b's glyph is Glyphs[b][r]; bit 7 is the leftmost pixel.
+// Row r of byte b's glyph is glyphs[b][r]; bit 7 is the leftmost pixel.
 struct ConsoleFont {
     std::array<std::array<std::uint8_t, 8>, 256> glyphs{};
-    int borrowed = 0;  // glyphs taken from the PSF file; the rest are our own
+    int borrowed = 0;  // glyphs taken from the PSF file
+    int missing = 0;   // bytes 1..255 neither the file nor our own glyphs cover (drawn blank)
 };
 
 inline constexpr const char* DefaultConsoleFont = "/usr/share/consolefonts/Uni2-VGA8.psf.gz";

@@ -221,6 +221,9 @@ int main(int argc, char** argv) {
     art::ConsoleFont font;
     std::string error;
     if (!art::LoadConsoleFont(o.font, font, error)) return Fail(error);
+    if (font.missing > 0)
+        std::fprintf(stderr, "glyphwerk-preview: %s lacks %d code page 437 glyphs; they are drawn blank\n",
+                     o.font.c_str(), font.missing);
     std::vector<std::uint8_t> bytes;
     if (!ReadInput(o.input, bytes)) return Fail(o.input + ": cannot read");
 
