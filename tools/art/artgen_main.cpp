@@ -58,7 +58,10 @@ int MakeSheet(const std::string& size, const std::string& out, int count, char**
     for (int i = 0; i < count; ++i) {
         std::string path = sources[i];
         int row = 0;
-        if (const auto at = path.rfind('@'); at != std::string::npos) {
+        // A trailing "@digits" is the row; any other '@' belongs to the path.
+        if (const auto at = path.rfind('@');
+            at != std::string::npos && at + 1 < path.size() &&
+            path.find_first_not_of("0123456789", at + 1) == std::string::npos) {
             row = std::atoi(path.c_str() + at + 1);
             path.resize(at);
         }

@@ -1,14 +1,13 @@
 #include "cloud_texture.h"
 
 #include <algorithm>
-#include <array>
 
 namespace art {
 namespace {
 
 constexpr std::uint32_t CloudSeed = 0x56454C4Du;  // fixed: the texture never changes between builds
-constexpr int OctaveCount = 6;
-constexpr int CoarsestCell = 64;  // lattice spacing of the first octave, a divisor of CloudSize
+constexpr int OctaveCount = 5;
+constexpr int CoarsestCell = 32;  // lattice spacing of the first octave, a divisor of CloudSize
 
 // A 32-bit integer hash (xorshift-multiply mix) of a lattice point.
 std::uint32_t HashLattice(std::uint32_t x, std::uint32_t y, std::uint32_t octave) {
@@ -62,17 +61,18 @@ std::vector<std::uint8_t> BuildCloudTexture() {
         amplitude = amplitude * 5 / 9;  // a rough, billowy falloff
     }
 
-    // Stretch to the grey range, clipping the thinnest percent at either end
-    // so the mid intensities carry most of the picture.
-    std::vector<std::int64_t> sorted = sum;
-    std::sort(sorted.begin(), sorted.end());
-    const std::int64_t low = sorted[sorted.size() / 100];
-    const std::int64_t high = sorted[sorted.size() - 1 - sorted.size() / 100];
+    // Equalise: grey levels follow each texel's rank, so every intensity of
+    // the remap covers about the same area and each colour ramp shows all
+    // of its colours. Ties keep their index order, which keeps it stable.
+    std::vector<int> order(sum.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return sum[a] < sum[b]; });
     std::vector<std::uint8_t> texture(sum.size());
-    const std::int64_t span = std::max<std::int64_t>(high - low, 1);
-    for (std::size_t i = 0; i < sum.size(); ++i) {
-        const std::int64_t v = std::clamp(sum[i], low, high);
-        texture[i] = static_cast<std::uint8_t>(CloudLowGrey + (v - low) * (CloudHighGrey - CloudLowGrey + 1) / (span + 1));
+    const auto levels = static_cast<std::int64_t>(CloudHighGrey - CloudLowGrey + 1);
+    for (std::size_t rank = 0; rank < order.size(); ++rank) {
+        texture[order[rank]] =
+            static_cast<std::uint8_t>(CloudLowGrey + static_cast<std::int64_t>(rank) * levels /
+                                                         static_cast<std::int64_t>(order.size()));
     }
     return texture;
 }
