@@ -7,7 +7,7 @@ packages="
 cmake ninja-build g++ pkg-config
 libgtest-dev libgmock-dev libbenchmark-dev
 libopenmpt-dev libsdl2-dev libasound2-dev
-libvterm-dev libpng-dev
+libvterm-dev libpng-dev zlib1g-dev
 tmux sox openmpt123 xmp pulseaudio pulseaudio-utils
 console-setup-linux
 "
