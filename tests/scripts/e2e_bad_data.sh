@@ -1,0 +1,57 @@
+# A broken installation must be named before the terminal is touched: for
+# each data file, missing or damaged, the program prints one line naming it,
+# exits with status 1 and writes nothing to the terminal. The music module is
+# the exception: a warning, then the show runs silently until Escape.
+set -eu
+command -v script > /dev/null || { echo "SKIP: script(1) not installed"; exit 0; }
+
+work=$(mktemp -d)
+trap 'tmux -L badData kill-server 2> /dev/null || true; rm -rf "$work"' EXIT
+
+# $1 file, $2 damage: missing | short | long
+check_broken() {
+    dir="$work/$1-$2"
+    mkdir -p "$dir"
+    cp -r "$DATA_DIR" "$dir/data"
+    case $2 in
+        missing) rm "$dir/data/$1" ;;
+        short) head -c 20 "$DATA_DIR/$1" > "$dir/data/$1" ;;
+        long) head -c 100 /dev/zero >> "$dir/data/$1" ;;
+    esac
+    # script(1) gives the program a terminal, so it gets as far as the checks.
+    status=0
+    (cd "$dir" && script -qec "'$GLYPHWERK' 2> '$dir/err'" "$dir/typescript" > /dev/null) || status=$?
+    if [ "$status" -ne 1 ]; then
+        echo "FAIL: $1 $2: exit status $status, expected 1"; cat "$dir/err"; exit 1
+    fi
+    if [ "$(grep -c "data/$1" "$dir/err")" -ne 1 ]; then
+        echo "FAIL: $1 $2: expected one line naming the file, got:"; cat "$dir/err"; exit 1
+    fi
+    if grep -q "$(printf '\033')" "$dir/typescript"; then
+        echo "FAIL: $1 $2: the terminal was written to"; exit 1
+    fi
+    echo "ok: $1 $2: $(grep "data/$1" "$dir/err")"
+}
+
+damage=missing
+for file in fontti.raw cloud.raw kukka01.3df credits.bin velmora.bin vaduzevurir3.bin tml4.bin; do
+    check_broken "$file" "$damage"
+    case $damage in missing) damage=short ;; short) damage=long ;; long) damage=missing ;; esac
+done
+check_broken kukka01.3df short
+
+# Without its module the show warns and runs silently; Escape ends it with 0.
+dir="$work/no-module"
+mkdir -p "$dir"
+cp -r "$DATA_DIR" "$dir/data"
+rm -f "$dir/data/bubblin2.xm"
+tmux -L badData new-session -d -x 80 -y 50 -c "$dir" \
+    "'$GLYPHWERK' --mute 2> '$dir/err'; echo \$? > '$dir/status'; sleep 30"
+sleep 2
+tmux -L badData send-keys Escape
+for _ in $(seq 50); do [ -s "$dir/status" ] && break; sleep 0.1; done
+if [ "$(cat "$dir/status" 2> /dev/null)" != 0 ]; then
+    echo "FAIL: no module: status '$(cat "$dir/status" 2> /dev/null)', expected 0"; cat "$dir/err"; exit 1
+fi
+grep -q "bubblin2.xm" "$dir/err" || { echo "FAIL: no module: no warning naming it"; cat "$dir/err"; exit 1; }
+echo "ok: bubblin2.xm missing: $(head -n 1 "$dir/err")"
