@@ -31,9 +31,9 @@ bool DevicePlaying = false;
 std::thread SilentThread;
 std::atomic<bool> StopSilent{false};
 
-// About 12 ms of audio per callback: small enough to keep the reported
+// About 23 ms of audio per callback: small enough to keep the reported
 // position close to what is heard.
-constexpr int DeviceBufferFrames = 512;
+constexpr int DeviceBufferFrames = 1024;
 
 void QuietSdlLog(void*, int, SDL_LogPriority, const char*) {}
 void QuietAlsaLog(const char*, int, const char*, int, const char*, ...) {}
