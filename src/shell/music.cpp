@@ -3,7 +3,12 @@
 // play the main thread reads nothing but the published position.
 #include "shell/music.h"
 
+#include <array>
 #include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <libopenmpt/libopenmpt.hpp>
 #include <ostream>
@@ -35,22 +40,38 @@ bool SoundSystemUp = false;
 bool ZxxRegistrationFails = false;
 int LoadAttemptCount = 0;
 
+std::array<char, 256> StartError{};
+
+[[gnu::format(printf, 1, 2)]] void SetStartError(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(StartError.data(), StartError.size(), format, args);
+    va_end(args);
+}
+
 std::atomic<bool> Scripted{false};
 std::atomic<std::uint32_t> ScriptedPosition{0};
 
 // Loads the module to play once and stop at its end; nullptr on failure.
 openmpt::module* LoadModule(const char* fileName) {
     ++LoadAttemptCount;
-    std::ifstream file(assets::DataPath(fileName), std::ios::binary);
-    if (!file) return nullptr;
+    const std::string path = assets::DataPath(fileName);
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        SetStartError("%s: cannot be opened: %s", path.c_str(), std::strerror(errno));
+        return nullptr;
+    }
     try {
         auto* module = new openmpt::module(file, QuietLog);
         module->set_repeat_count(0);
         module->ctl_set_text("play.at_end", "stop");
         return module;
+    } catch (const std::exception& error) {
+        SetStartError("%s: not a module that can be played (%s)", path.c_str(), error.what());
     } catch (...) {
-        return nullptr;  // not a module libopenmpt can play
+        SetStartError("%s: not a module that can be played", path.c_str());
     }
+    return nullptr;
 }
 
 std::uint32_t CurrentPosition() {
@@ -61,8 +82,12 @@ std::uint32_t CurrentPosition() {
 }  // namespace
 
 int MusicStart(const char* fileName) {
+    StartError[0] = '\0';
     if (!SoundSystemUp) {
-        if (!detail::InitOutput()) return 0;  // a later start tries again
+        if (!detail::InitOutput()) {
+            SetStartError("%s: the sound system did not start", fileName);
+            return 0;  // a later start tries again
+        }
         SoundSystemUp = true;
     }
     if (detail::Module != nullptr) MusicFree();
@@ -72,13 +97,20 @@ int MusicStart(const char* fileName) {
     detail::Module = module;
     detail::BeginSong(module);
 
-    const bool registered = !ZxxRegistrationFails && detail::BuildZxxTable(*module);
-    if (!registered || !detail::StartOutput()) {
+    if (ZxxRegistrationFails || !detail::BuildZxxTable(*module)) {
+        SetStartError("%s: its Zxx events could not be registered", fileName);
+        MusicFree();
+        return 0;
+    }
+    if (!detail::StartOutput()) {
+        SetStartError("%s: no thread to play it on", fileName);
         MusicFree();
         return 0;
     }
     return 1;
 }
+
+const char* MusicStartError() { return StartError.data(); }
 
 int MusicGetOrder() { return static_cast<int>(CurrentPosition() >> 16); }
 

@@ -20,6 +20,10 @@ bool PlaysThroughDevice();
 // Starts the module; 1 = playing, 0 = failed (no song is then held).
 int MusicStart(const char* fileName);
 
+// Why the last MusicStart failed, as one line naming the file ("" after a
+// success), for the shell to print once the console is its own again.
+const char* MusicStartError();
+
 // Current position in the order list and row in the pattern, from 0. Once
 // the song has ended the order is the song's number of orders and the row 0.
 int MusicGetOrder();

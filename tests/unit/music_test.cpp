@@ -71,6 +71,8 @@ TEST_F(Music, UnloadableFilesHoldNoSong) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(music::MusicStart(c.path.c_str()), 0) << c.note;
+        EXPECT_NE(std::string(music::MusicStartError()).find(c.path), std::string::npos)
+            << c.note << ": the reason names the file: " << music::MusicStartError();
         EXPECT_EQ(Now(), (Position{0, 0})) << c.note << ": the opening scene stays";
         EXPECT_EQ(music::MusicFree(), 0) << c.note << ": no song is held";
     }
@@ -86,6 +88,7 @@ TEST_F(Music, FailedInitLoadsNothingAndIsRetried) {
 
     music::testing::FailInit(false);
     EXPECT_EQ(music::MusicStart(path.c_str()), 1) << "a later start initialises again";
+    EXPECT_STREQ(music::MusicStartError(), "");
     EXPECT_EQ(music::testing::LoadAttempts(), attempts + 1);
 
     // Once up, the sound system is not initialised again.
