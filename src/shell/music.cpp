@@ -95,7 +95,7 @@ int MusicStart(const char* fileName) {
     openmpt::module* module = LoadModule(fileName);
     if (module == nullptr) return 0;
     detail::Module = module;
-    detail::BeginSong(module);
+    detail::BeginSong();
 
     if (ZxxRegistrationFails || !detail::BuildZxxTable(*module)) {
         SetStartError("%s: its Zxx events could not be registered", fileName);

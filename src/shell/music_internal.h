@@ -32,7 +32,7 @@ constexpr std::uint32_t PackPosition(int order, int row) {
 
 // Resets the render state for a freshly loaded module (main thread, no
 // output running).
-void BeginSong(openmpt::module* module);
+void BeginSong();
 
 // Renders up to maxFrames interleaved stereo frames of the song into out in
 // one step no longer than a module tick, publishes the position and fires

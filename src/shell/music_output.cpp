@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "shell/music.h"
@@ -71,6 +72,15 @@ void SilenceLibraryLogs() {
     snd_lib_error_set_handler(QuietAlsaLog);
 }
 
+// At exit: hand the device back cleanly (the server sees the stream end
+// instead of a vanished client).
+void CloseDevice() {
+    if (Device == 0) return;
+    SDL_CloseAudioDevice(Device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Device = 0;
+}
+
 void DeviceCallback(void*, Uint8* stream, int bytes) {
     detail::RenderFill(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float) * detail::Channels));
 }
@@ -96,6 +106,8 @@ bool OpenDevice() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    static const bool closeAtExit = std::atexit(CloseDevice) == 0;
+    (void)closeAtExit;
     return true;
 }
 
@@ -176,11 +188,7 @@ void StopOutput() {
 
 void ResetOutputForTesting() {
     StopOutput();
-    if (Device != 0) {
-        SDL_CloseAudioDevice(Device);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        Device = 0;
-    }
+    CloseDevice();
     ChosenSink = Sink::Undecided;
 }
 

@@ -35,7 +35,7 @@ void PublishEnd(openmpt::module& module) {
 
 }  // namespace
 
-void BeginSong(openmpt::module*) {
+void BeginSong() {
     Ended = false;
     LastRow = NoRowYet;
     Position.store(0, std::memory_order_release);
