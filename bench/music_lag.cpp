@@ -6,6 +6,8 @@
 // returns, as for the show, whose scene clock starts then too. Targets: mean
 // under 15 ms, max under 30 ms.
 #include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -30,6 +32,12 @@ void SilentPathRowLag(benchmark::State& state) {
         return;
     }
     music::PrepareAudio(true);  // the silent, clock-paced path
+    // The observer must not be the one that is late: on a busy machine an
+    // ordinary thread may wait tens of milliseconds for a core. Real-time
+    // priority where granted (the figure then measures the player alone).
+    sched_param param{};
+    param.sched_priority = 2;
+    const bool realTime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
     for (auto _ : state) {
         using Clock = std::chrono::steady_clock;
         if (music::MusicStart(path.c_str()) != 1) {
@@ -56,6 +64,7 @@ void SilentPathRowLag(benchmark::State& state) {
         double sum = 0;
         for (int i = 0; i < observed; ++i) sum += lags[static_cast<std::size_t>(i)];
         state.counters["rows"] = observed;
+        state.counters["observer_real_time"] = realTime ? 1 : 0;
         state.counters["mean_lag_ms"] = sum / observed * 1000.0;
         state.counters["p99_lag_ms"] = lags[static_cast<std::size_t>(observed * 99 / 100)] * 1000.0;
         state.counters["max_lag_ms"] = lags[static_cast<std::size_t>(observed - 1)] * 1000.0;
