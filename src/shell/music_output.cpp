@@ -33,15 +33,17 @@ std::thread SilentThread;
 std::atomic<bool> StopSilent{false};
 
 // About 23 ms of audio per callback: small enough to keep the reported
-// position close to what is heard.
+// position close to what is heard, large enough not to run dry while the
+// show's frame loop keeps a core busy (half of it already dropped out on a
+// loaded test machine).
 constexpr int DeviceBufferFrames = 1024;
 
 void QuietSdlLog(void*, int, SDL_LogPriority, const char*) {}
 void QuietAlsaLog(const char*, int, const char*, int, const char*, ...) {}
 
 // Points stderr at /dev/null for the life of the object: the audio drivers
-// SDL tries may print before their log hooks apply. Main thread only, before
-// any other thread exists.
+// SDL tries may print before their log hooks apply. Main thread only, while
+// no audio plays.
 class MutedStderr {
   public:
     MutedStderr() {
