@@ -33,9 +33,8 @@ std::thread SilentThread;
 std::atomic<bool> StopSilent{false};
 
 // About 23 ms of audio per callback: small enough to keep the reported
-// position close to what is heard, large enough not to run dry while the
-// show's frame loop keeps a core busy (half of it already dropped out on a
-// loaded test machine).
+// position close to what is heard, large enough to ride out short
+// scheduling delays while the show's frame loop keeps a core busy.
 constexpr int DeviceBufferFrames = 1024;
 
 void QuietSdlLog(void*, int, SDL_LogPriority, const char*) {}
