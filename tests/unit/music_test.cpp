@@ -8,6 +8,7 @@
 
 #include "music_xm_fixture.h"
 #include "shell/music.h"
+#include "shell/music_internal.h"
 
 namespace {
 
@@ -212,7 +213,8 @@ TEST_F(Music, ZxxEventsFollowThePlayedRows) {
 }
 
 // At speed 1 and 255 BPM a row lasts one tick (432 frames), shorter than a
-// full render step: the steps must shrink so that no row goes unseen.
+// full render step: the steps must shrink so that no row goes unseen, also
+// when the device callback asks for a large buffer at once.
 TEST_F(Music, ShortRowsAreNotMissed) {
     xmfixture::Song song;
     song.speed = 1;
@@ -220,6 +222,8 @@ TEST_F(Music, ShortRowsAreNotMissed) {
     song.channels = 1;
     xmfixture::Pattern& pattern = song.AddPattern();
     for (int row = 0; row < 64; ++row) pattern.At(row, 0) = Cell{0, 0, 0, EffectZ, static_cast<std::uint8_t>(row)};
+    pattern.At(0, 0).note = xmfixture::NoteA4;
+    pattern.At(0, 0).instrument = 1;
     song.orders = {0};
     const std::string path = WriteSong("short.xm", song);
     ASSERT_EQ(music::MusicStart(path.c_str()), 1);
@@ -227,6 +231,18 @@ TEST_F(Music, ShortRowsAreNotMissed) {
     const std::vector<int> events = EventsWhileRendering(64 * 441);
     ASSERT_EQ(events.size(), 64u);
     for (int row = 0; row < 64; ++row) EXPECT_EQ(events[static_cast<std::size_t>(row)], row);
+
+    // The callback's way: one fill of a whole device buffer, silence after
+    // the end of the song.
+    ASSERT_EQ(music::MusicStart(path.c_str()), 1);
+    constexpr int Frames = 64 * 432 + 4000;
+    std::vector<float> buffer(Frames * 2, 1.0f);
+    const std::uint32_t first = music::ZxxEventCount();
+    music::detail::RenderFill(buffer.data(), Frames);
+    EXPECT_EQ(music::ZxxEventCount() - first, 64u);
+    EXPECT_EQ(Now(), (Position{1, 0}));
+    EXPECT_NE(buffer[200], 0.0f) << "the tone plays";
+    for (int i = (64 * 432 + 200) * 2; i < Frames * 2; ++i) ASSERT_EQ(buffer[static_cast<std::size_t>(i)], 0.0f) << i;
 }
 
 // Played once, whatever the module says about repeating; afterwards the
