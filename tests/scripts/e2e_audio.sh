@@ -21,7 +21,11 @@ stop_pid() {
 
 cleanup() {
     [ -n "$record_pid" ] && stop_pid "$record_pid"
-    [ -n "$pulse_pid" ] && stop_pid "$pulse_pid"
+    if [ -n "$pulse_pid" ]; then
+        stop_pid "$pulse_pid"
+    elif [ -d "$work/run/pulse" ]; then
+        pactl exit 2>/dev/null  # a server of ours that wrote no pid file
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -34,6 +38,23 @@ fi
 if [ ! -x "$player" ]; then
     echo "FAIL: $player was not built"
     exit 1
+fi
+
+# No device at all: one line on stderr, nothing from ALSA or SDL themselves.
+# ALSA is pointed at a card that does not exist (it would complain about
+# that on stderr) and PulseAudio at a socket that does not exist.
+SDL_AUDIODRIVER=alsa ALSA_CARD=glyphwerk-none PULSE_SERVER="unix:$work/none" \
+    "$player" play "$work/fixture.xm" >/dev/null 2>"$work/nodevice.log"
+status=$?
+if [ "$status" -eq 3 ]; then
+    if [ "$(wc -l <"$work/nodevice.log")" -ne 1 ] || ! grep -q '^glyphwerk: no audio device' "$work/nodevice.log"; then
+        echo "FAIL: without a device stderr must hold exactly our one line, not:"
+        cat "$work/nodevice.log"
+        exit 1
+    fi
+    echo "no device: $(cat "$work/nodevice.log")"
+else
+    echo "note: ALSA found a device anyway (status $status); the no-device check is left out"
 fi
 
 # Our own server: its own runtime directory and home, so it neither meets a
@@ -63,7 +84,7 @@ if ! pactl info >/dev/null 2>&1; then
     cat "$work/pulse.log" 2>/dev/null
     exit 0
 fi
-pulse_pid=$(cat "$XDG_RUNTIME_DIR/pulse/pid")
+pulse_pid=$(cat "$XDG_RUNTIME_DIR/pulse/pid" 2>/dev/null)
 
 parec -d nullout.monitor --format=s16le --rate=44100 --channels=2 --raw --latency-msec=100 \
     >"$work/recording.raw" 2>"$work/parec.log" &
