@@ -1,24 +1,150 @@
-// Placeholder until the module player lands: no sound, position 0/0 (the
-// opening scene) unless a scripted position was given.
+// Starting, freeing and querying the song. The module is loaded and
+// destroyed here on the main thread, only while no output runs; during
+// play the main thread reads nothing but the published position.
 #include "shell/music.h"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <libopenmpt/libopenmpt.hpp>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include "assets/data_files.h"
+#include "shell/music_internal.h"
 
 namespace music {
 
+namespace detail {
+openmpt::module* Module = nullptr;
+std::atomic<std::uint32_t> Position{0};
+}  // namespace detail
+
 namespace {
-int ScriptedOrder = 0;
-int ScriptedRow = 0;
+
+// libopenmpt writes its load warnings to a log stream; none may reach the
+// terminal.
+class DiscardBuffer : public std::streambuf {
+  protected:
+    int overflow(int c) override { return c; }
+};
+DiscardBuffer DiscardedLog;
+std::ostream QuietLog(&DiscardedLog);
+
+bool SoundSystemUp = false;
+bool ZxxRegistrationFails = false;
+int LoadAttemptCount = 0;
+
+std::array<char, 256> StartError{};
+
+[[gnu::format(printf, 1, 2)]] void SetStartError(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(StartError.data(), StartError.size(), format, args);
+    va_end(args);
+}
+
+std::atomic<bool> Scripted{false};
+std::atomic<std::uint32_t> ScriptedPosition{0};
+
+// Loads the module to play once and stop at its end; nullptr on failure.
+openmpt::module* LoadModule(const char* fileName) {
+    ++LoadAttemptCount;
+    const std::string path = assets::DataPath(fileName);
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        SetStartError("%s: cannot be opened: %s", path.c_str(), std::strerror(errno));
+        return nullptr;
+    }
+    try {
+        auto* module = new openmpt::module(file, QuietLog);
+        module->set_repeat_count(0);
+        module->ctl_set_text("play.at_end", "stop");
+        return module;
+    } catch (const std::exception& error) {
+        SetStartError("%s: not a module that can be played (%s)", path.c_str(), error.what());
+    } catch (...) {
+        SetStartError("%s: not a module that can be played", path.c_str());
+    }
+    return nullptr;
+}
+
+std::uint32_t CurrentPosition() {
+    return Scripted.load(std::memory_order_relaxed) ? ScriptedPosition.load(std::memory_order_relaxed)
+                                                    : detail::Position.load(std::memory_order_acquire);
+}
+
 }  // namespace
 
-void PrepareAudio(bool) {}
-int MusicStart(const char*) { return 0; }
-int MusicGetOrder() { return ScriptedOrder; }
-int MusicGetRow() { return ScriptedRow; }
-int MusicFree() { return 0; }
-void OnZxxEvent(void*, std::uint8_t) {}
+int MusicStart(const char* fileName) {
+    StartError[0] = '\0';
+    if (!SoundSystemUp) {
+        if (!detail::InitOutput()) {
+            SetStartError("%s: the sound system did not start", fileName);
+            return 0;  // a later start tries again
+        }
+        SoundSystemUp = true;
+    }
+    if (detail::Module != nullptr) MusicFree();
+
+    openmpt::module* module = LoadModule(fileName);
+    if (module == nullptr) return 0;
+    detail::Module = module;
+    detail::BeginSong();
+
+    if (ZxxRegistrationFails || !detail::BuildZxxTable(*module)) {
+        SetStartError("%s: its Zxx events could not be registered", fileName);
+        MusicFree();
+        return 0;
+    }
+    if (!detail::StartOutput()) {
+        SetStartError("%s: no thread to play it on", fileName);
+        MusicFree();
+        return 0;
+    }
+    return 1;
+}
+
+const char* MusicStartError() { return StartError.data(); }
+
+int MusicGetOrder() { return static_cast<int>(CurrentPosition() >> 16); }
+
+int MusicGetRow() { return static_cast<int>(CurrentPosition() & 0xffff); }
+
+int MusicFree() {
+    if (detail::Module == nullptr) return 0;
+    detail::StopOutput();  // no render step runs after this
+    delete detail::Module;
+    detail::Module = nullptr;
+    detail::Position.store(0, std::memory_order_release);
+    return 1;
+}
 
 void UseScriptedPosition(int order, int row) {
-    ScriptedOrder = order;
-    ScriptedRow = row;
+    ScriptedPosition.store(detail::PackPosition(order, row), std::memory_order_relaxed);
+    Scripted.store(true, std::memory_order_relaxed);
 }
+
+namespace testing {
+
+void FailZxxRegistration(bool fail) { ZxxRegistrationFails = fail; }
+
+void ResetSoundSystem() {
+    if (detail::Module == nullptr) {
+        SoundSystemUp = false;
+        detail::ResetOutputForTesting();
+    }
+}
+
+void ClearScriptedPosition() { Scripted.store(false, std::memory_order_relaxed); }
+
+int LoadAttempts() { return LoadAttemptCount; }
+
+}  // namespace testing
 
 }  // namespace music

@@ -13,21 +13,61 @@ inline constexpr const char* ModulePath = "data/bubblin2.xm";
 // silent clock-paced output (forced by mute) and says so on stderr.
 void PrepareAudio(bool mute);
 
+// True when the music goes to a real audio device (false: the silent,
+// clock-paced output, or nothing decided yet).
+bool PlaysThroughDevice();
+
 // Starts the module; 1 = playing, 0 = failed (no song is then held).
 int MusicStart(const char* fileName);
 
-// Current position in the order list and row in the pattern, from 0.
+// Why the last MusicStart failed, as one line naming the file ("" after a
+// success), for the shell to print once the console is its own again.
+const char* MusicStartError();
+
+// Current position in the order list and row in the pattern, from 0. Once
+// the song has ended the order is the song's number of orders and the row 0.
 int MusicGetOrder();
 int MusicGetRow();
 
-// Stops and releases the song; 0 and nothing else when none is held.
+// Stops and releases the song: 1 when one was held; 0 and nothing else
+// when none is.
 int MusicFree();
 
-// Called for every Zxx command that the song plays, on the audio thread.
+// Called for every Zxx command that the song plays, on the audio thread,
+// in channel order within a row. Records the event for the queries below.
 void OnZxxEvent(void* module, std::uint8_t parameter);
+
+// Zxx events seen since the program started, the last one's parameter, and
+// the parameter of event number index (the last ZxxLogSize events are kept).
+inline constexpr int ZxxLogSize = 256;
+std::uint32_t ZxxEventCount();
+std::uint8_t LastZxxParameter();
+std::uint8_t ZxxEventParameter(std::uint32_t index);
 
 // Frames mode and tests: from now on the position queries answer these
 // values instead of a player's.
 void UseScriptedPosition(int order, int row);
+
+// Seams for the tests; not for the show.
+namespace testing {
+
+// Makes the sound-system initialisation fail (true) or work again.
+void FailInit(bool fail);
+// Makes registering the Zxx events fail (true) or work again.
+void FailZxxRegistration(bool fail);
+// With manual rendering no device and no thread play the song: the caller
+// advances it with RenderFrames.
+void UseManualRendering(bool manual);
+// Renders this many frames of the held song on the calling thread, in the
+// same steps as the audio thread; returns the frames the song still had.
+int RenderFrames(int frames);
+// Forgets that the sound system was initialised (only with no song held).
+void ResetSoundSystem();
+// Hands the position queries back to the player.
+void ClearScriptedPosition();
+// How many times a module file was opened for loading.
+int LoadAttempts();
+
+}  // namespace testing
 
 }  // namespace music

@@ -1,0 +1,61 @@
+#pragma once
+// What the music adapter's files share: the held module, the published
+// position and the render step that both the device callback and the
+// silent thread run. Only the audio side (or a test driving it by hand)
+// touches the module while it plays.
+
+#include <atomic>
+#include <cstdint>
+
+namespace openmpt {
+class module;
+}
+
+namespace music::detail {
+
+inline constexpr int SampleRate = 44100;
+// One render step is at most this many frames (10 ms) and never longer
+// than one tick of the module, so every row start is seen.
+inline constexpr int MaxStepFrames = 441;
+inline constexpr int Channels = 2;
+
+// The song being played (nullptr: none). Set and cleared by the main thread
+// only while no output runs.
+extern openmpt::module* Module;
+
+// order << 16 | row, published after every render step.
+extern std::atomic<std::uint32_t> Position;
+
+constexpr std::uint32_t PackPosition(int order, int row) {
+    return static_cast<std::uint32_t>(order & 0xffff) << 16 | static_cast<std::uint32_t>(row & 0xffff);
+}
+
+// Resets the render state for a freshly loaded module (main thread, no
+// output running).
+void BeginSong();
+
+// Renders up to maxFrames interleaved stereo frames of the song into out in
+// one step no longer than a module tick, publishes the position and fires
+// the Zxx events of a new row. Returns the frames rendered; 0 once the song
+// has ended (the published order then is the number of orders).
+int RenderStep(float* out, int maxFrames);
+
+// Fills frames completely: render steps, then silence after the end.
+void RenderFill(float* out, int frames);
+
+// Zxx table: built at load from the module's patterns; false if the events
+// cannot be registered. FireZxxEvents calls OnZxxEvent for one row's
+// commands in channel order.
+bool BuildZxxTable(openmpt::module& module);
+void FireZxxEvents(int pattern, int row);
+
+// The output side. InitOutput is the once-per-run sound-system set-up
+// (false: failed, retried by a later start); StartOutput and StopOutput
+// run and halt whatever renders the song. After StopOutput returns, no
+// render step runs.
+bool InitOutput();
+bool StartOutput();
+void StopOutput();
+void ResetOutputForTesting();
+
+}  // namespace music::detail
