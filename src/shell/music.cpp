@@ -49,8 +49,11 @@ std::array<char, 256> StartError{};
     va_end(args);
 }
 
+// Scripted positions come from frames mode and tests on the main thread, so
+// they may be any int (negative, huge) and need not fit the packed word.
 std::atomic<bool> Scripted{false};
-std::atomic<std::uint32_t> ScriptedPosition{0};
+std::atomic<int> ScriptedOrder{0};
+std::atomic<int> ScriptedRow{0};
 
 // Loads the module to play once and stop at its end; nullptr on failure.
 openmpt::module* LoadModule(const char* fileName) {
@@ -74,10 +77,7 @@ openmpt::module* LoadModule(const char* fileName) {
     return nullptr;
 }
 
-std::uint32_t CurrentPosition() {
-    return Scripted.load(std::memory_order_relaxed) ? ScriptedPosition.load(std::memory_order_relaxed)
-                                                    : detail::Position.load(std::memory_order_acquire);
-}
+std::uint32_t PlayedPosition() { return detail::Position.load(std::memory_order_acquire); }
 
 }  // namespace
 
@@ -112,9 +112,15 @@ int MusicStart(const char* fileName) {
 
 const char* MusicStartError() { return StartError.data(); }
 
-int MusicGetOrder() { return static_cast<int>(CurrentPosition() >> 16); }
+int MusicGetOrder() {
+    if (Scripted.load(std::memory_order_relaxed)) return ScriptedOrder.load(std::memory_order_relaxed);
+    return static_cast<int>(PlayedPosition() >> 16);
+}
 
-int MusicGetRow() { return static_cast<int>(CurrentPosition() & 0xffff); }
+int MusicGetRow() {
+    if (Scripted.load(std::memory_order_relaxed)) return ScriptedRow.load(std::memory_order_relaxed);
+    return static_cast<int>(PlayedPosition() & 0xffff);
+}
 
 int MusicFree() {
     if (detail::Module == nullptr) return 0;
@@ -126,7 +132,8 @@ int MusicFree() {
 }
 
 void UseScriptedPosition(int order, int row) {
-    ScriptedPosition.store(detail::PackPosition(order, row), std::memory_order_relaxed);
+    ScriptedOrder.store(order, std::memory_order_relaxed);
+    ScriptedRow.store(row, std::memory_order_relaxed);
     Scripted.store(true, std::memory_order_relaxed);
 }
 

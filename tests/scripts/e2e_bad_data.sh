@@ -20,7 +20,7 @@ check_broken() {
     esac
     # script(1) gives the program a terminal, so it gets as far as the checks.
     status=0
-    (cd "$dir" && script -qec "'$GLYPHWERK' 2> '$dir/err'" "$dir/typescript" > /dev/null) || status=$?
+    (cd "$dir" && timeout 20 script -qec "'$GLYPHWERK' 2> '$dir/err'" "$dir/typescript" > /dev/null) || status=$?
     if [ "$status" -ne 1 ]; then
         echo "FAIL: $1 $2: exit status $status, expected 1"; cat "$dir/err"; exit 1
     fi
@@ -33,12 +33,16 @@ check_broken() {
     echo "ok: $1 $2: $(grep "data/$1" "$dir/err")"
 }
 
-damage=missing
-for file in fontti.raw cloud.raw kukka01.3df credits.bin velmora.bin vaduzevurir3.bin tml4.bin; do
-    check_broken "$file" "$damage"
-    case $damage in missing) damage=short ;; short) damage=long ;; long) damage=missing ;; esac
-done
+# The mesh ignores trailing bytes and the wide picture may carry more rows,
+# so those two are damaged by cutting them short.
+check_broken fontti.raw missing
+check_broken cloud.raw long
+check_broken kukka01.3df missing
 check_broken kukka01.3df short
+check_broken credits.bin short
+check_broken velmora.bin long
+check_broken vaduzevurir3.bin short
+check_broken tml4.bin long
 
 # Without its module the show warns and runs silently; Escape ends it with 0.
 dir="$work/no-module"
