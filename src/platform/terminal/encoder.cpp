@@ -1,0 +1,587 @@
+#include "platform/terminal/encoder.h"
+
+#include <array>
+#include <cstddef>
+
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/escapes.h"
+
+namespace platform::terminal {
+
+namespace {
+
+using display::CellCount;
+using display::ScreenColumns;
+using display::ScreenRows;
+
+// Everything outside the frame (a larger terminal's border) is blank in this
+// console colour, and a full redraw clears to it.
+constexpr int BorderColour = 0;
+// The message of a too-small terminal: white on red.
+constexpr int MessageForeground = 15;
+constexpr int MessageBackground = 4;
+
+// LookOf never yields this: character 255 folds into the blank.
+constexpr Look UnknownLook = 0xffff;
+
+constexpr Look BlankLook(int colour) { return static_cast<Look>(32 << 8 | colour << 4 | colour); }
+constexpr int CharacterOf(Look look) { return look >> 8; }
+constexpr int ForegroundOf(Look look) { return look & 15; }
+constexpr int BackgroundOf(Look look) { return (look >> 4) & 15; }
+constexpr bool IsBlankLook(Look look) { return CharacterOf(look) == 32; }
+
+// A frame at its worst: both colours change (24-bit) and a 3-byte glyph at
+// every cell, a cursor motion on every row, plus the clear and the message.
+constexpr std::size_t MaxColoursBytes = 4 + 2 * 16;
+constexpr std::size_t OutputCapacity = CellCount * (MaxColoursBytes + 3) + ScreenRows * 16 + 1024;
+std::array<char, OutputCapacity> OutputStorage;
+ByteBuffer Out = MakeByteBuffer(OutputStorage);
+
+Layout Screen;
+bool Truecolor = false;
+bool ModelValid = false;
+// What the screen shows and what this frame wants, frame-indexed (row *
+// ScreenColumns + column); only the visible cells count.
+std::array<Look, CellCount> Shown;
+std::array<Look, CellCount> Wanted;
+std::array<std::uint64_t, ScreenRows> ShownRowHash;
+std::array<std::uint64_t, ScreenRows> WantedRowHash;
+
+// The terminal's cursor in terminal cells. After a glyph in the last column
+// the cursor stays there with a wrap pending: the next glyph goes to the
+// start of the next row, and relative moves are not trusted.
+struct Cursor {
+    int row = 0;
+    int column = 0;
+    bool known = false;
+    bool pendingWrap = false;
+};
+Cursor At;
+// Current colours as console numbers; -1 is unknown.
+int PenForeground = -1;
+int PenBackground = -1;
+
+// Length of the colour parameter of each console colour, as foreground and
+// as background, in the current colour mode: colour costs are looked up, not
+// formatted, in the per-cell choice.
+std::array<int, 16> ForegroundParameterBytes;
+std::array<int, 16> BackgroundParameterBytes;
+
+// ---- colours ----
+
+int ColourChangeBytes(int foreground, int background) {
+    const bool changeFg = foreground >= 0 && foreground != PenForeground;
+    const bool changeBg = background >= 0 && background != PenBackground;
+    if (!changeFg && !changeBg) return 0;
+    return 3 + (changeFg && changeBg ? 1 : 0) + (changeFg ? ForegroundParameterBytes[foreground] : 0) +
+           (changeBg ? BackgroundParameterBytes[background] : 0);
+}
+
+void SetColours(int foreground, int background) {
+    const int fg = foreground >= 0 && foreground != PenForeground ? foreground : -1;
+    const int bg = background >= 0 && background != PenBackground ? background : -1;
+    escape::AppendColours(Out, fg, bg, Truecolor);
+    if (fg >= 0) PenForeground = fg;
+    if (bg >= 0) PenBackground = bg;
+}
+
+// ---- the ways of drawing a look ----
+
+struct Rendering {
+    int character;
+    int foreground;  // -1: any
+    int background;  // -1: any
+};
+
+struct Renderings {
+    std::array<Rendering, 2> option;
+    int count;
+};
+
+Renderings RenderingsOf(Look look) {
+    const int ch = CharacterOf(look), fg = ForegroundOf(look), bg = BackgroundOf(look);
+    if (ch == 32) return {{{{32, -1, bg}, {FullBlockChar, bg, -1}}}, 2};
+    if (ch == LowerHalfChar) return {{{{LowerHalfChar, fg, bg}, {UpperHalfChar, bg, fg}}}, 2};
+    if (ch == LeftHalfChar) return {{{{LeftHalfChar, fg, bg}, {RightHalfChar, bg, fg}}}, 2};
+    return {{{{ch, fg, bg}, {ch, fg, bg}}}, 1};
+}
+
+int RenderingBytes(const Rendering& r) {
+    return ColourChangeBytes(r.foreground, r.background) + static_cast<int>(Cp437Utf8[r.character].size());
+}
+
+// Bytes of the cheapest rendering of a look if the pen were (fg, bg).
+int CheapestBytesWithPen(Look look, int fg, int bg) {
+    const int savedFg = PenForeground, savedBg = PenBackground;
+    PenForeground = fg;
+    PenBackground = bg;
+    const Renderings r = RenderingsOf(look);
+    int best = RenderingBytes(r.option[0]);
+    if (r.count > 1 && RenderingBytes(r.option[1]) < best) best = RenderingBytes(r.option[1]);
+    PenForeground = savedFg;
+    PenBackground = savedBg;
+    return best;
+}
+
+// The rendering that costs the fewest bytes with the current pen; between
+// equals, the one that leaves the pen better suited to the next look.
+Rendering ChooseRendering(Look look, Look next) {
+    const Renderings r = RenderingsOf(look);
+    if (r.count == 1) return r.option[0];
+    const int bytes0 = RenderingBytes(r.option[0]);
+    const int bytes1 = RenderingBytes(r.option[1]);
+    if (bytes0 != bytes1 || next == UnknownLook) return bytes1 < bytes0 ? r.option[1] : r.option[0];
+    auto penAfter = [](const Rendering& o, int pen, bool fg) {
+        const int wanted = fg ? o.foreground : o.background;
+        return wanted >= 0 ? wanted : pen;
+    };
+    const int after0 = CheapestBytesWithPen(next, penAfter(r.option[0], PenForeground, true),
+                                            penAfter(r.option[0], PenBackground, false));
+    const int after1 = CheapestBytesWithPen(next, penAfter(r.option[1], PenForeground, true),
+                                            penAfter(r.option[1], PenBackground, false));
+    return after1 < after0 ? r.option[1] : r.option[0];
+}
+
+// Bytes to redraw a cell exactly as it is with the current pen, or -1 when
+// that would need a colour change.
+int ReprintBytes(Look look) {
+    const Renderings r = RenderingsOf(look);
+    int best = -1;
+    for (int i = 0; i < r.count; ++i) {
+        if (ColourChangeBytes(r.option[i].foreground, r.option[i].background) != 0) continue;
+        const int bytes = static_cast<int>(Cp437Utf8[r.option[i].character].size());
+        if (best < 0 || bytes < best) best = bytes;
+    }
+    return best;
+}
+
+void ReprintWithPen(Look look) {
+    const Renderings r = RenderingsOf(look);
+    int chosen = -1;
+    for (int i = 0; i < r.count; ++i) {
+        if (ColourChangeBytes(r.option[i].foreground, r.option[i].background) != 0) continue;
+        if (chosen < 0 || Cp437Utf8[r.option[i].character].size() < Cp437Utf8[r.option[chosen].character].size()) {
+            chosen = i;
+        }
+    }
+    Append(Out, Cp437Utf8[r.option[chosen].character]);
+}
+
+// ---- cursor ----
+
+// The cursor after a glyph is printed at its position.
+void AdvanceAfterGlyph() {
+    if (At.column + 1 >= Screen.terminalColumns) {
+        At.pendingWrap = true;
+    } else {
+        ++At.column;
+    }
+}
+
+// Before a glyph: a pending wrap takes the cursor to the next row's start.
+void ResolveWrapForGlyph() {
+    if (At.pendingWrap) {
+        ++At.row;
+        At.column = 0;
+        At.pendingWrap = false;
+    }
+}
+
+enum class Vertical { None, LineFeeds, Down, Up, Absolute };
+enum class Horizontal { None, Return, ReturnForward, Forward, Back, Backspaces, Absolute };
+
+struct Move {
+    int bytes;
+    bool absolute;  // CUP
+    Vertical vertical;
+    Horizontal horizontal;
+};
+
+// The cheapest way from the cursor to (row, column): nothing, the pending
+// wrap (forGlyph only), CR, LF, relative, row/column absolute, or CUP.
+Move PlanMove(int row, int column, bool forGlyph) {
+    if (At.known) {
+        if (!At.pendingWrap && At.row == row && At.column == column) {
+            return {0, false, Vertical::None, Horizontal::None};
+        }
+        if (At.pendingWrap && forGlyph && column == 0 && row == At.row + 1) {
+            return {0, false, Vertical::None, Horizontal::None};
+        }
+    }
+    Move best{escape::CursorPositionBytes(row, column), true, Vertical::None, Horizontal::None};
+    if (!At.known) return best;
+
+    const int dr = row - At.row;
+    const int dc = column - At.column;
+    struct Option {
+        int bytes;
+        int kind;
+    };
+    std::array<Option, 3> verticals{};
+    int verticalCount = 0;
+    if (dr == 0) {
+        verticals[verticalCount++] = {0, static_cast<int>(Vertical::None)};
+    } else if (dr > 0) {
+        // Line feed moves straight down (no output post-processing) and never
+        // scrolls here: the target row is below the cursor, inside the screen.
+        if (dr <= 3) verticals[verticalCount++] = {dr, static_cast<int>(Vertical::LineFeeds)};
+        verticals[verticalCount++] = {escape::RelativeMoveBytes(dr), static_cast<int>(Vertical::Down)};
+    } else {
+        verticals[verticalCount++] = {escape::RelativeMoveBytes(-dr), static_cast<int>(Vertical::Up)};
+    }
+    verticals[verticalCount++] = {escape::AbsoluteMoveBytes(row), static_cast<int>(Vertical::Absolute)};
+
+    std::array<Option, 5> horizontals{};
+    int horizontalCount = 0;
+    if (dc == 0 && !At.pendingWrap) horizontals[horizontalCount++] = {0, static_cast<int>(Horizontal::None)};
+    if (column == 0) {
+        horizontals[horizontalCount++] = {1, static_cast<int>(Horizontal::Return)};
+    } else {
+        horizontals[horizontalCount++] = {1 + escape::RelativeMoveBytes(column),
+                                          static_cast<int>(Horizontal::ReturnForward)};
+    }
+    if (!At.pendingWrap && dc > 0) {
+        horizontals[horizontalCount++] = {escape::RelativeMoveBytes(dc), static_cast<int>(Horizontal::Forward)};
+    }
+    if (!At.pendingWrap && dc < 0) {
+        horizontals[horizontalCount++] = -dc <= 2 ? Option{-dc, static_cast<int>(Horizontal::Backspaces)}
+                                                  : Option{escape::RelativeMoveBytes(-dc),
+                                                           static_cast<int>(Horizontal::Back)};
+    }
+    horizontals[horizontalCount++] = {escape::AbsoluteMoveBytes(column), static_cast<int>(Horizontal::Absolute)};
+
+    for (int v = 0; v < verticalCount; ++v) {
+        for (int h = 0; h < horizontalCount; ++h) {
+            const int bytes = verticals[v].bytes + horizontals[h].bytes;
+            if (bytes < best.bytes) {
+                best = {bytes, false, static_cast<Vertical>(verticals[v].kind),
+                        static_cast<Horizontal>(horizontals[h].kind)};
+            }
+        }
+    }
+    return best;
+}
+
+void MoveTo(int row, int column, bool forGlyph) {
+    const Move move = PlanMove(row, column, forGlyph);
+    if (move.bytes == 0) return;  // already there, or the glyph's wrap takes it there
+    if (move.absolute) {
+        escape::AppendCursorPosition(Out, row, column);
+    } else {
+        const int dr = row - At.row;
+        const int dc = column - At.column;
+        switch (move.vertical) {
+            case Vertical::None: break;
+            case Vertical::LineFeeds:
+                for (int i = 0; i < dr; ++i) Append(Out, escape::LineFeed);
+                break;
+            case Vertical::Down: escape::AppendCursorDown(Out, dr); break;
+            case Vertical::Up: escape::AppendCursorUp(Out, -dr); break;
+            case Vertical::Absolute: escape::AppendRowAbsolute(Out, row); break;
+        }
+        switch (move.horizontal) {
+            case Horizontal::None: break;
+            case Horizontal::Return: Append(Out, escape::CarriageReturn); break;
+            case Horizontal::ReturnForward:
+                Append(Out, escape::CarriageReturn);
+                escape::AppendCursorForward(Out, column);
+                break;
+            case Horizontal::Forward: escape::AppendCursorForward(Out, dc); break;
+            case Horizontal::Back: escape::AppendCursorBack(Out, -dc); break;
+            case Horizontal::Backspaces:
+                for (int i = 0; i < -dc; ++i) Append(Out, escape::Backspace);
+                break;
+            case Horizontal::Absolute: escape::AppendColumnAbsolute(Out, column); break;
+        }
+    }
+    At = {row, column, true, false};
+}
+
+// Gets the cursor to frame cell (row, column) before printing it, either by
+// moving or, when cheaper, by reprinting the few unchanged cells in between
+// with the current colours.
+void ReachCell(int row, int column) {
+    const int termRow = Screen.originRow + row;
+    const int termColumn = Screen.originColumn + column;
+    constexpr int MaxGap = 4;
+    const int gap = termColumn - At.column;
+    const int firstGapColumn = At.column - Screen.originColumn;
+    if (At.known && !At.pendingWrap && At.row == termRow && gap > 0 && gap <= MaxGap && firstGapColumn >= 0) {
+        const int base = row * ScreenColumns;
+        int bytes = 0;
+        for (int c = firstGapColumn; c < column && bytes >= 0; ++c) {
+            const int cell = ReprintBytes(Shown[base + c]);
+            bytes = cell < 0 ? -1 : bytes + cell;
+        }
+        if (bytes >= 0 && bytes < PlanMove(termRow, termColumn, true).bytes) {
+            for (int c = firstGapColumn; c < column; ++c) ReprintWithPen(Shown[base + c]);
+            At.column = termColumn;
+            return;
+        }
+    }
+    MoveTo(termRow, termColumn, true);
+}
+
+// ---- blank runs ----
+
+// At a changed blank cell: when erasing the run of blanks it starts (ECH, or
+// EL up to the row's end) is cheaper than printing it, erase it and return
+// the cells done; otherwise 0. checkedUntil is set past the run, so a run is
+// weighed once.
+int TryErase(int row, int column, int& checkedUntil) {
+    const int base = row * ScreenColumns;
+    const Look look = Wanted[base + column];
+    const int colour = BackgroundOf(look);
+    int end = column;
+    int changed = 0;
+    int lastChanged = column;
+    while (end < Screen.visibleColumns && Wanted[base + end] == look) {
+        if (Shown[base + end] != look) {
+            ++changed;
+            lastChanged = end;
+        }
+        ++end;
+    }
+    checkedUntil = end;
+    constexpr int MinChanged = 3;
+    if (changed < MinChanged) return 0;
+
+    // EL also blanks whatever lies right of the frame: fine when nothing
+    // does, or when that border already has this colour.
+    const bool toLineEnd = end == Screen.visibleColumns &&
+                           (Screen.originColumn + Screen.visibleColumns == Screen.terminalColumns ||
+                            colour == BorderColour);
+    const int span = toLineEnd ? end - column : lastChanged + 1 - column;
+    const int colourBytes = ColourChangeBytes(-1, colour);
+    const int eraseBytes = toLineEnd ? static_cast<int>(escape::EraseToLineEnd.size())
+                                     : escape::EraseCharactersBytes(span) + escape::RelativeMoveBytes(span);
+    const int printBytes = PenBackground == colour ? changed
+                           : PenForeground == colour ? 3 * changed
+                                                     : colourBytes + changed;
+    if (colourBytes + eraseBytes >= printBytes) return 0;
+
+    MoveTo(Screen.originRow + row, Screen.originColumn + column, false);
+    SetColours(-1, colour);
+    if (toLineEnd) {
+        Append(Out, escape::EraseToLineEnd);
+    } else {
+        escape::AppendEraseCharacters(Out, span);
+    }
+    for (int c = column; c < column + span; ++c) Shown[base + c] = look;
+    return span;
+}
+
+// ---- scrolling ----
+
+std::uint64_t RowHash(const std::array<Look, CellCount>& looks, int row) {
+    std::uint64_t hash = 1469598103934665603ull;
+    for (int c = 0; c < Screen.visibleColumns; ++c) {
+        hash = (hash ^ looks[row * ScreenColumns + c]) * 1099511628211ull;
+    }
+    return hash;
+}
+
+struct Scroll {
+    int rows = 0;  // > 0: content moves up (SU), < 0: down (SD)
+    int top = 0;   // scroll region, frame rows
+    int bottom = 0;
+    int gain = 0;  // rows that a scroll turns right
+};
+
+// The best run of rows that shows, shifted by `shift` rows, what the screen
+// already has: row r wants what row r + shift shows now.
+Scroll BestRunForShift(int shift) {
+    Scroll best;
+    const int first = shift > 0 ? 0 : -shift;
+    const int last = shift > 0 ? Screen.visibleRows - 1 - shift : Screen.visibleRows - 1;
+    int runStart = -1;
+    int runGain = 0;
+    for (int r = first; r <= last + 1; ++r) {
+        const bool match = r <= last && WantedRowHash[r] == ShownRowHash[r + shift];
+        if (match) {
+            if (runStart < 0) {
+                runStart = r;
+                runGain = 0;
+            }
+            if (WantedRowHash[r] != ShownRowHash[r]) ++runGain;
+        } else if (runStart >= 0) {
+            if (runGain > best.gain) {
+                // The region spans the run and the rows the shift brings in.
+                best = {shift, shift > 0 ? runStart : runStart + shift, shift > 0 ? r - 1 + shift : r - 1, runGain};
+            }
+            runStart = -1;
+        }
+    }
+    return best;
+}
+
+// Scrolls part of the screen with SU/SD inside a scroll region when rows of
+// this frame are rows the screen already shows, shifted.
+void ScrollIfWorthIt() {
+    for (int r = 0; r < Screen.visibleRows; ++r) {
+        WantedRowHash[r] = RowHash(Wanted, r);
+        ShownRowHash[r] = RowHash(Shown, r);
+    }
+    Scroll best;
+    for (int shift = 1; shift < Screen.visibleRows; ++shift) {
+        for (const int signedShift : {shift, -shift}) {
+            const Scroll s = BestRunForShift(signedShift);
+            if (s.gain > best.gain) best = s;
+        }
+    }
+    // One row that comes right costs less to draw than a region to set up.
+    constexpr int MinGain = 2;
+    if (best.gain < MinGain) return;
+
+    // New rows take the current background across the terminal's whole
+    // width: with a border beside the frame that must be the border colour.
+    if (Screen.visibleColumns < Screen.terminalColumns || PenBackground < 0) SetColours(-1, BorderColour);
+    const int top = Screen.originRow + best.top;
+    const int bottom = Screen.originRow + best.bottom;
+    const bool wholeScreen = top == 0 && bottom == Screen.terminalRows - 1;
+    if (!wholeScreen) escape::AppendScrollRegion(Out, top, bottom);
+    const int count = best.rows > 0 ? best.rows : -best.rows;
+    if (best.rows > 0) {
+        escape::AppendScrollUp(Out, count);
+    } else {
+        escape::AppendScrollDown(Out, count);
+    }
+    if (!wholeScreen) Append(Out, escape::ResetScrollRegion);
+    // Setting or resetting the region homes the cursor; a scroll alone leaves
+    // it, but a pending wrap is not worth trusting across it.
+    At = wholeScreen ? Cursor{} : Cursor{0, 0, true, false};
+
+    const Look fresh = BlankLook(PenBackground);
+    if (best.rows > 0) {
+        for (int r = best.top; r <= best.bottom; ++r) {
+            for (int c = 0; c < Screen.visibleColumns; ++c) {
+                Shown[r * ScreenColumns + c] = r + count <= best.bottom ? Shown[(r + count) * ScreenColumns + c] : fresh;
+            }
+        }
+    } else {
+        for (int r = best.bottom; r >= best.top; --r) {
+            for (int c = 0; c < Screen.visibleColumns; ++c) {
+                Shown[r * ScreenColumns + c] = r - count >= best.top ? Shown[(r - count) * ScreenColumns + c] : fresh;
+            }
+        }
+    }
+}
+
+// ---- whole frames ----
+
+// Clears the screen to the border colour, which the model then shows
+// everywhere, and writes the too-small message where it applies.
+void StartFullRedraw() {
+    Append(Out, escape::ResetScrollRegion);
+    Append(Out, escape::ResetAttributes);
+    PenForeground = -1;
+    PenBackground = -1;
+    SetColours(-1, BorderColour);
+    Append(Out, escape::ClearScreen);
+    At = {0, 0, true, false};
+    for (int r = 0; r < Screen.visibleRows; ++r) {
+        for (int c = 0; c < Screen.visibleColumns; ++c) Shown[r * ScreenColumns + c] = BlankLook(BorderColour);
+    }
+    if (Screen.tooSmall) {
+        MoveTo(Screen.terminalRows - 1, 0, false);
+        SetColours(MessageForeground, MessageBackground);
+        AppendSizeMessage(Out, Screen, ScreenColumns, ScreenRows);
+        At = Cursor{};  // possibly at a pending wrap in the bottom corner
+    }
+    ModelValid = true;
+}
+
+void DrawChangedCells() {
+    for (int row = 0; row < Screen.visibleRows; ++row) {
+        const int base = row * ScreenColumns;
+        int checkedUntil = 0;
+        int column = 0;
+        for (;;) {
+            while (column < Screen.visibleColumns && Wanted[base + column] == Shown[base + column]) ++column;
+            if (column >= Screen.visibleColumns) break;
+            const Look look = Wanted[base + column];
+            if (IsBlankLook(look) && column >= checkedUntil) {
+                const int erased = TryErase(row, column, checkedUntil);
+                if (erased > 0) {
+                    column += erased;
+                    continue;
+                }
+            }
+            ReachCell(row, column);
+            const int nextColumn = column + 1;
+            const Look next = nextColumn < Screen.visibleColumns && Wanted[base + nextColumn] != Shown[base + nextColumn]
+                                  ? Wanted[base + nextColumn]
+                                  : UnknownLook;
+            const Rendering r = ChooseRendering(look, next);
+            SetColours(r.foreground, r.background);
+            ResolveWrapForGlyph();
+            Append(Out, Cp437Utf8[r.character]);
+            AdvanceAfterGlyph();
+            Shown[base + column] = look;
+            ++column;
+        }
+    }
+}
+
+}  // namespace
+
+Look LookOf(display::ConsoleCell cell) {
+    int ch = cell.character;
+    const int fg = cell.attribute & 15;
+    int bg = cell.attribute >> 4;
+    if (ch == FullBlockChar) {
+        ch = 32;
+        bg = fg;
+    }
+    if (IsBlankCharacter(ch) || fg == bg) return BlankLook(bg);
+    if (ch == UpperHalfChar) return static_cast<Look>(LowerHalfChar << 8 | fg << 4 | bg);
+    if (ch == RightHalfChar) return static_cast<Look>(LeftHalfChar << 8 | fg << 4 | bg);
+    return static_cast<Look>(ch << 8 | bg << 4 | fg);
+}
+
+void ResetEncoder(const Layout& layout, bool truecolor) {
+    Screen = layout;
+    Truecolor = truecolor;
+    for (int colour = 0; colour < 16; ++colour) {
+        ForegroundParameterBytes[colour] = escape::ColoursBytes(colour, -1, truecolor) - 3;
+        BackgroundParameterBytes[colour] = escape::ColoursBytes(-1, colour, truecolor) - 3;
+    }
+    ForgetScreen();
+}
+
+void ForgetScreen() {
+    ModelValid = false;
+    At = Cursor{};
+    PenForeground = -1;
+    PenBackground = -1;
+}
+
+std::string_view EncodeFrame(const display::ConsoleCell* cells) {
+    Out.length = 0;
+    Out.overflowed = false;
+    Append(Out, escape::BeginSynchronized);
+    const std::size_t emptyLength = Out.length;
+    if (!ModelValid) StartFullRedraw();
+
+    bool changed = false;
+    for (int r = 0; r < Screen.visibleRows; ++r) {
+        for (int c = 0; c < Screen.visibleColumns; ++c) {
+            const int i = r * ScreenColumns + c;
+            Wanted[i] = LookOf(cells[i]);
+            changed = changed || Wanted[i] != Shown[i];
+        }
+    }
+    if (!changed && Out.length == emptyLength) return {};
+    if (changed) {
+        ScrollIfWorthIt();
+        DrawChangedCells();
+    }
+    Append(Out, escape::EndSynchronized);
+    if (Out.overflowed) {
+        ForgetScreen();
+        return {};
+    }
+    return View(Out);
+}
+
+}  // namespace platform::terminal
