@@ -4,6 +4,7 @@
 // the heap, so it can also be used from a signal handler.
 
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -25,7 +26,13 @@ inline void Append(ByteBuffer& out, std::string_view bytes) {
         out.overflowed = true;
         return;
     }
-    for (char c : bytes) out.data[out.length++] = c;
+    // Most pieces are a glyph or a short sequence: a loop beats a call.
+    if (bytes.size() <= 8) {
+        for (char c : bytes) out.data[out.length++] = c;
+    } else {
+        std::memcpy(out.data + out.length, bytes.data(), bytes.size());
+        out.length += bytes.size();
+    }
 }
 
 inline void Append(ByteBuffer& out, char c) {

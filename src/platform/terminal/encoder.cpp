@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/escapes.h"
@@ -61,28 +63,58 @@ Cursor At;
 int PenForeground = -1;
 int PenBackground = -1;
 
-// Length of the colour parameter of each console colour, as foreground and
-// as background, in the current colour mode: colour costs are looked up, not
-// formatted, in the per-cell choice.
-std::array<int, 16> ForegroundParameterBytes;
-std::array<int, 16> BackgroundParameterBytes;
+// Every colour change as ready-made bytes, for the current colour mode:
+// foreground only, background only, and both (foreground * 16 + background).
+// The per-cell choice looks up their lengths, and emitting copies them.
+struct ColourSequence {
+    std::array<char, MaxColoursBytes> bytes;
+    std::uint8_t length;
+    std::string_view View() const { return {bytes.data(), length}; }
+};
+std::array<ColourSequence, 16> ForegroundChange;
+std::array<ColourSequence, 16> BackgroundChange;
+std::array<ColourSequence, 256> BothChange;
+
+ColourSequence MakeColourSequence(int foreground, int background) {
+    ColourSequence sequence{};
+    ByteBuffer out = MakeByteBuffer(sequence.bytes);
+    escape::AppendColours(out, foreground, background, Truecolor);
+    sequence.length = static_cast<std::uint8_t>(out.length);
+    return sequence;
+}
+
+void PrepareColourSequences() {
+    for (int fg = 0; fg < 16; ++fg) {
+        ForegroundChange[fg] = MakeColourSequence(fg, -1);
+        BackgroundChange[fg] = MakeColourSequence(-1, fg);
+        for (int bg = 0; bg < 16; ++bg) BothChange[fg * 16 + bg] = MakeColourSequence(fg, bg);
+    }
+}
 
 // ---- colours ----
 
-int ColourChangeBytes(int foreground, int background) {
-    const bool changeFg = foreground >= 0 && foreground != PenForeground;
-    const bool changeBg = background >= 0 && background != PenBackground;
-    if (!changeFg && !changeBg) return 0;
-    return 3 + (changeFg && changeBg ? 1 : 0) + (changeFg ? ForegroundParameterBytes[foreground] : 0) +
-           (changeBg ? BackgroundParameterBytes[background] : 0);
+// The change that takes pen (penFg, penBg) to (foreground, background),
+// -1 meaning either; null when none is needed.
+const ColourSequence* ColourChange(int foreground, int background, int penFg, int penBg) {
+    const bool changeFg = foreground >= 0 && foreground != penFg;
+    const bool changeBg = background >= 0 && background != penBg;
+    if (changeFg && changeBg) return &BothChange[foreground * 16 + background];
+    if (changeFg) return &ForegroundChange[foreground];
+    if (changeBg) return &BackgroundChange[background];
+    return nullptr;
+}
+
+int ColourChangeBytes(int foreground, int background, int penFg, int penBg) {
+    const ColourSequence* change = ColourChange(foreground, background, penFg, penBg);
+    return change != nullptr ? change->length : 0;
 }
 
 void SetColours(int foreground, int background) {
-    const int fg = foreground >= 0 && foreground != PenForeground ? foreground : -1;
-    const int bg = background >= 0 && background != PenBackground ? background : -1;
-    escape::AppendColours(Out, fg, bg, Truecolor);
-    if (fg >= 0) PenForeground = fg;
-    if (bg >= 0) PenBackground = bg;
+    const ColourSequence* change = ColourChange(foreground, background, PenForeground, PenBackground);
+    if (change == nullptr) return;
+    Append(Out, change->View());
+    if (foreground >= 0) PenForeground = foreground;
+    if (background >= 0) PenBackground = background;
 }
 
 // ---- the ways of drawing a look ----
@@ -106,21 +138,16 @@ Renderings RenderingsOf(Look look) {
     return {{{{ch, fg, bg}, {ch, fg, bg}}}, 1};
 }
 
-int RenderingBytes(const Rendering& r) {
-    return ColourChangeBytes(r.foreground, r.background) + static_cast<int>(Cp437Utf8[r.character].size());
+int RenderingBytes(const Rendering& r, int penFg, int penBg) {
+    return ColourChangeBytes(r.foreground, r.background, penFg, penBg) +
+           static_cast<int>(Cp437Utf8[r.character].size());
 }
 
-// Bytes of the cheapest rendering of a look if the pen were (fg, bg).
-int CheapestBytesWithPen(Look look, int fg, int bg) {
-    const int savedFg = PenForeground, savedBg = PenBackground;
-    PenForeground = fg;
-    PenBackground = bg;
-    const Renderings r = RenderingsOf(look);
-    int best = RenderingBytes(r.option[0]);
-    if (r.count > 1 && RenderingBytes(r.option[1]) < best) best = RenderingBytes(r.option[1]);
-    PenForeground = savedFg;
-    PenBackground = savedBg;
-    return best;
+int CheapestBytes(const Renderings& r, int penFg, int penBg) {
+    const int first = RenderingBytes(r.option[0], penFg, penBg);
+    if (r.count == 1) return first;
+    const int second = RenderingBytes(r.option[1], penFg, penBg);
+    return second < first ? second : first;
 }
 
 // The rendering that costs the fewest bytes with the current pen; between
@@ -128,43 +155,33 @@ int CheapestBytesWithPen(Look look, int fg, int bg) {
 Rendering ChooseRendering(Look look, Look next) {
     const Renderings r = RenderingsOf(look);
     if (r.count == 1) return r.option[0];
-    const int bytes0 = RenderingBytes(r.option[0]);
-    const int bytes1 = RenderingBytes(r.option[1]);
+    const int bytes0 = RenderingBytes(r.option[0], PenForeground, PenBackground);
+    const int bytes1 = RenderingBytes(r.option[1], PenForeground, PenBackground);
     if (bytes0 != bytes1 || next == UnknownLook) return bytes1 < bytes0 ? r.option[1] : r.option[0];
-    auto penAfter = [](const Rendering& o, int pen, bool fg) {
-        const int wanted = fg ? o.foreground : o.background;
-        return wanted >= 0 ? wanted : pen;
+    const Renderings following = RenderingsOf(next);
+    auto after = [&following](const Rendering& o) {
+        return CheapestBytes(following, o.foreground >= 0 ? o.foreground : PenForeground,
+                             o.background >= 0 ? o.background : PenBackground);
     };
-    const int after0 = CheapestBytesWithPen(next, penAfter(r.option[0], PenForeground, true),
-                                            penAfter(r.option[0], PenBackground, false));
-    const int after1 = CheapestBytesWithPen(next, penAfter(r.option[1], PenForeground, true),
-                                            penAfter(r.option[1], PenBackground, false));
-    return after1 < after0 ? r.option[1] : r.option[0];
+    return after(r.option[1]) < after(r.option[0]) ? r.option[1] : r.option[0];
 }
 
-// Bytes to redraw a cell exactly as it is with the current pen, or -1 when
-// that would need a colour change.
-int ReprintBytes(Look look) {
+// The rendering that redraws a cell as it is without a colour change, if
+// any: its glyph bytes, or -1.
+int ReprintChoice(Look look, Rendering& chosen) {
     const Renderings r = RenderingsOf(look);
     int best = -1;
     for (int i = 0; i < r.count; ++i) {
-        if (ColourChangeBytes(r.option[i].foreground, r.option[i].background) != 0) continue;
+        if (ColourChangeBytes(r.option[i].foreground, r.option[i].background, PenForeground, PenBackground) != 0) {
+            continue;
+        }
         const int bytes = static_cast<int>(Cp437Utf8[r.option[i].character].size());
-        if (best < 0 || bytes < best) best = bytes;
-    }
-    return best;
-}
-
-void ReprintWithPen(Look look) {
-    const Renderings r = RenderingsOf(look);
-    int chosen = -1;
-    for (int i = 0; i < r.count; ++i) {
-        if (ColourChangeBytes(r.option[i].foreground, r.option[i].background) != 0) continue;
-        if (chosen < 0 || Cp437Utf8[r.option[i].character].size() < Cp437Utf8[r.option[chosen].character].size()) {
-            chosen = i;
+        if (best < 0 || bytes < best) {
+            best = bytes;
+            chosen = r.option[i];
         }
     }
-    Append(Out, Cp437Utf8[r.option[chosen].character]);
+    return best;
 }
 
 // ---- cursor ----
@@ -208,11 +225,16 @@ Move PlanMove(int row, int column, bool forGlyph) {
             return {0, false, Vertical::None, Horizontal::None};
         }
     }
+    const int dr = row - At.row;
+    const int dc = column - At.column;
+    // Forward along the row, the commonest move: CUF is never beaten (CHA
+    // and CR + CUF count at least as many digits).
+    if (At.known && !At.pendingWrap && dr == 0 && dc > 0) {
+        return {escape::RelativeMoveBytes(dc), false, Vertical::None, Horizontal::Forward};
+    }
     Move best{escape::CursorPositionBytes(row, column), true, Vertical::None, Horizontal::None};
     if (!At.known) return best;
 
-    const int dr = row - At.row;
-    const int dc = column - At.column;
     struct Option {
         int bytes;
         int kind;
@@ -308,13 +330,14 @@ void ReachCell(int row, int column) {
     const int firstGapColumn = At.column - Screen.originColumn;
     if (At.known && !At.pendingWrap && At.row == termRow && gap > 0 && gap <= MaxGap && firstGapColumn >= 0) {
         const int base = row * ScreenColumns;
+        std::array<Rendering, MaxGap> reprint;
         int bytes = 0;
         for (int c = firstGapColumn; c < column && bytes >= 0; ++c) {
-            const int cell = ReprintBytes(Shown[base + c]);
+            const int cell = ReprintChoice(Shown[base + c], reprint[c - firstGapColumn]);
             bytes = cell < 0 ? -1 : bytes + cell;
         }
         if (bytes >= 0 && bytes < PlanMove(termRow, termColumn, true).bytes) {
-            for (int c = firstGapColumn; c < column; ++c) ReprintWithPen(Shown[base + c]);
+            for (int i = 0; i < gap; ++i) Append(Out, Cp437Utf8[reprint[i].character]);
             At.column = termColumn;
             return;
         }
@@ -352,7 +375,7 @@ int TryErase(int row, int column, int& checkedUntil) {
                            (Screen.originColumn + Screen.visibleColumns == Screen.terminalColumns ||
                             colour == BorderColour);
     const int span = toLineEnd ? end - column : lastChanged + 1 - column;
-    const int colourBytes = ColourChangeBytes(-1, colour);
+    const int colourBytes = ColourChangeBytes(-1, colour, PenForeground, PenBackground);
     const int eraseBytes = toLineEnd ? static_cast<int>(escape::EraseToLineEnd.size())
                                      : escape::EraseCharactersBytes(span) + escape::RelativeMoveBytes(span);
     const int printBytes = PenBackground == colour ? changed
@@ -373,11 +396,19 @@ int TryErase(int row, int column, int& checkedUntil) {
 
 // ---- scrolling ----
 
+// A row's looks hashed eight bytes at a time (rows are whole words).
 std::uint64_t RowHash(const std::array<Look, CellCount>& looks, int row) {
-    std::uint64_t hash = 1469598103934665603ull;
-    for (int c = 0; c < Screen.visibleColumns; ++c) {
-        hash = (hash ^ looks[row * ScreenColumns + c]) * 1099511628211ull;
+    static_assert(ScreenColumns % 4 == 0);
+    std::uint64_t hash = static_cast<std::uint64_t>(Screen.visibleColumns);
+    const Look* first = looks.data() + row * ScreenColumns;
+    int c = 0;
+    for (; c + 4 <= Screen.visibleColumns; c += 4) {
+        std::uint64_t word;
+        std::memcpy(&word, first + c, sizeof word);
+        hash = (hash ^ word) * 0x9e3779b97f4a7c15ull;
+        hash ^= hash >> 29;
     }
+    for (; c < Screen.visibleColumns; ++c) hash = (hash ^ first[c]) * 0x9e3779b97f4a7c15ull;
     return hash;
 }
 
@@ -422,12 +453,20 @@ void ScrollIfWorthIt() {
         WantedRowHash[r] = RowHash(Wanted, r);
         ShownRowHash[r] = RowHash(Shown, r);
     }
-    Scroll best;
-    for (int shift = 1; shift < Screen.visibleRows; ++shift) {
-        for (const int signedShift : {shift, -shift}) {
-            const Scroll s = BestRunForShift(signedShift);
-            if (s.gain > best.gain) best = s;
+    // Only shifts that bring some changed row to a row the screen shows
+    // somewhere else are worth weighing.
+    std::array<bool, 2 * ScreenRows> candidate{};
+    for (int r = 0; r < Screen.visibleRows; ++r) {
+        if (WantedRowHash[r] == ShownRowHash[r]) continue;
+        for (int s = 0; s < Screen.visibleRows; ++s) {
+            if (WantedRowHash[r] == ShownRowHash[s]) candidate[s - r + ScreenRows] = true;
         }
+    }
+    Scroll best;
+    for (int shift = 1 - Screen.visibleRows; shift < Screen.visibleRows; ++shift) {
+        if (shift == 0 || !candidate[shift + ScreenRows]) continue;
+        const Scroll s = BestRunForShift(shift);
+        if (s.gain > best.gain || (s.gain == best.gain && s.gain > 0 && std::abs(s.rows) < std::abs(best.rows))) best = s;
     }
     // One row that comes right costs less to draw than a region to set up.
     constexpr int MinGain = 2;
@@ -542,10 +581,7 @@ Look LookOf(display::ConsoleCell cell) {
 void ResetEncoder(const Layout& layout, bool truecolor) {
     Screen = layout;
     Truecolor = truecolor;
-    for (int colour = 0; colour < 16; ++colour) {
-        ForegroundParameterBytes[colour] = escape::ColoursBytes(colour, -1, truecolor) - 3;
-        BackgroundParameterBytes[colour] = escape::ColoursBytes(-1, colour, truecolor) - 3;
-    }
+    PrepareColourSequences();
     ForgetScreen();
 }
 

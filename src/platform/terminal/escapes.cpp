@@ -33,11 +33,6 @@ void AppendTruecolour(ByteBuffer& out, int selector, int console) {
     AppendDecimal(out, rgb.b);
 }
 
-int TruecolourBytes(int console) {
-    const Rgb& rgb = ConsolePalette[console];
-    return 7 + DecimalLength(rgb.r) + DecimalLength(rgb.g) + DecimalLength(rgb.b);
-}
-
 // 16-colour SGR parameter: 30-37 / 90-97 foreground, 40-47 / 100-107 background.
 int AnsiParameter(int console, bool background) {
     const int ansi = AnsiColour(console);
@@ -98,18 +93,6 @@ void AppendColours(ByteBuffer& out, int foreground, int background, bool truecol
         }
     }
     Append(out, 'm');
-}
-
-int ColoursBytes(int foreground, int background, bool truecolor) {
-    if (foreground < 0 && background < 0) return 0;
-    int bytes = 3 + (foreground >= 0 && background >= 0 ? 1 : 0);
-    if (foreground >= 0) {
-        bytes += truecolor ? TruecolourBytes(foreground) : DecimalLength(AnsiParameter(foreground, false));
-    }
-    if (background >= 0) {
-        bytes += truecolor ? TruecolourBytes(background) : DecimalLength(AnsiParameter(background, true));
-    }
-    return bytes;
 }
 
 void AppendCursorPosition(ByteBuffer& out, int row, int column) {

@@ -69,7 +69,6 @@ void AppendResizeRequest(ByteBuffer& out, int rows, int columns);
 // alone), as console colours: 16-colour codes, or 24-bit ones of the
 // console palette when truecolor.
 void AppendColours(ByteBuffer& out, int foreground, int background, bool truecolor);
-int ColoursBytes(int foreground, int background, bool truecolor);
 
 // Cursor motion; each *Bytes function gives the length of its sequence.
 void AppendCursorPosition(ByteBuffer& out, int row, int column);  // CUP
