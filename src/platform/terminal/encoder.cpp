@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/terminal/cp437.h"
+#include "platform/terminal/cursor_motion.h"
 #include "platform/terminal/escapes.h"
 
 namespace platform::terminal {
@@ -49,15 +50,6 @@ std::array<Look, CellCount> Wanted;
 std::array<std::uint64_t, ScreenRows> ShownRowHash;
 std::array<std::uint64_t, ScreenRows> WantedRowHash;
 
-// The terminal's cursor in terminal cells. After a glyph in the last column
-// the cursor stays there with a wrap pending: the next glyph goes to the
-// start of the next row, and relative moves are not trusted.
-struct Cursor {
-    int row = 0;
-    int column = 0;
-    bool known = false;
-    bool pendingWrap = false;
-};
 Cursor At;
 // Current colours as console numbers; -1 is unknown.
 int PenForeground = -1;
@@ -184,140 +176,7 @@ int ReprintChoice(Look look, Rendering& chosen) {
     return best;
 }
 
-// ---- cursor ----
-
-// The cursor after a glyph is printed at its position.
-void AdvanceAfterGlyph() {
-    if (At.column + 1 >= Screen.terminalColumns) {
-        At.pendingWrap = true;
-    } else {
-        ++At.column;
-    }
-}
-
-// Before a glyph: a pending wrap takes the cursor to the next row's start.
-void ResolveWrapForGlyph() {
-    if (At.pendingWrap) {
-        ++At.row;
-        At.column = 0;
-        At.pendingWrap = false;
-    }
-}
-
-enum class Vertical { None, LineFeeds, Down, Up, Absolute };
-enum class Horizontal { None, Return, ReturnForward, Forward, Back, Backspaces, Absolute };
-
-struct Move {
-    int bytes;
-    bool absolute;  // CUP
-    Vertical vertical;
-    Horizontal horizontal;
-};
-
-// The cheapest way from the cursor to (row, column): nothing, the pending
-// wrap (forGlyph only), CR, LF, relative, row/column absolute, or CUP.
-Move PlanMove(int row, int column, bool forGlyph) {
-    if (At.known) {
-        if (!At.pendingWrap && At.row == row && At.column == column) {
-            return {0, false, Vertical::None, Horizontal::None};
-        }
-        if (At.pendingWrap && forGlyph && column == 0 && row == At.row + 1) {
-            return {0, false, Vertical::None, Horizontal::None};
-        }
-    }
-    const int dr = row - At.row;
-    const int dc = column - At.column;
-    // Forward along the row, the commonest move: CUF is never beaten (CHA
-    // and CR + CUF count at least as many digits).
-    if (At.known && !At.pendingWrap && dr == 0 && dc > 0) {
-        return {escape::RelativeMoveBytes(dc), false, Vertical::None, Horizontal::Forward};
-    }
-    Move best{escape::CursorPositionBytes(row, column), true, Vertical::None, Horizontal::None};
-    if (!At.known) return best;
-
-    struct Option {
-        int bytes;
-        int kind;
-    };
-    std::array<Option, 3> verticals{};
-    int verticalCount = 0;
-    if (dr == 0) {
-        verticals[verticalCount++] = {0, static_cast<int>(Vertical::None)};
-    } else if (dr > 0) {
-        // Line feed moves straight down (no output post-processing) and never
-        // scrolls here: the target row is below the cursor, inside the screen.
-        if (dr <= 3) verticals[verticalCount++] = {dr, static_cast<int>(Vertical::LineFeeds)};
-        verticals[verticalCount++] = {escape::RelativeMoveBytes(dr), static_cast<int>(Vertical::Down)};
-    } else {
-        verticals[verticalCount++] = {escape::RelativeMoveBytes(-dr), static_cast<int>(Vertical::Up)};
-    }
-    verticals[verticalCount++] = {escape::AbsoluteMoveBytes(row), static_cast<int>(Vertical::Absolute)};
-
-    std::array<Option, 5> horizontals{};
-    int horizontalCount = 0;
-    if (dc == 0 && !At.pendingWrap) horizontals[horizontalCount++] = {0, static_cast<int>(Horizontal::None)};
-    if (column == 0) {
-        horizontals[horizontalCount++] = {1, static_cast<int>(Horizontal::Return)};
-    } else {
-        horizontals[horizontalCount++] = {1 + escape::RelativeMoveBytes(column),
-                                          static_cast<int>(Horizontal::ReturnForward)};
-    }
-    if (!At.pendingWrap && dc > 0) {
-        horizontals[horizontalCount++] = {escape::RelativeMoveBytes(dc), static_cast<int>(Horizontal::Forward)};
-    }
-    if (!At.pendingWrap && dc < 0) {
-        horizontals[horizontalCount++] = -dc <= 2 ? Option{-dc, static_cast<int>(Horizontal::Backspaces)}
-                                                  : Option{escape::RelativeMoveBytes(-dc),
-                                                           static_cast<int>(Horizontal::Back)};
-    }
-    horizontals[horizontalCount++] = {escape::AbsoluteMoveBytes(column), static_cast<int>(Horizontal::Absolute)};
-
-    for (int v = 0; v < verticalCount; ++v) {
-        for (int h = 0; h < horizontalCount; ++h) {
-            const int bytes = verticals[v].bytes + horizontals[h].bytes;
-            if (bytes < best.bytes) {
-                best = {bytes, false, static_cast<Vertical>(verticals[v].kind),
-                        static_cast<Horizontal>(horizontals[h].kind)};
-            }
-        }
-    }
-    return best;
-}
-
-void MoveTo(int row, int column, bool forGlyph) {
-    const Move move = PlanMove(row, column, forGlyph);
-    if (move.bytes == 0) return;  // already there, or the glyph's wrap takes it there
-    if (move.absolute) {
-        escape::AppendCursorPosition(Out, row, column);
-    } else {
-        const int dr = row - At.row;
-        const int dc = column - At.column;
-        switch (move.vertical) {
-            case Vertical::None: break;
-            case Vertical::LineFeeds:
-                for (int i = 0; i < dr; ++i) Append(Out, escape::LineFeed);
-                break;
-            case Vertical::Down: escape::AppendCursorDown(Out, dr); break;
-            case Vertical::Up: escape::AppendCursorUp(Out, -dr); break;
-            case Vertical::Absolute: escape::AppendRowAbsolute(Out, row); break;
-        }
-        switch (move.horizontal) {
-            case Horizontal::None: break;
-            case Horizontal::Return: Append(Out, escape::CarriageReturn); break;
-            case Horizontal::ReturnForward:
-                Append(Out, escape::CarriageReturn);
-                escape::AppendCursorForward(Out, column);
-                break;
-            case Horizontal::Forward: escape::AppendCursorForward(Out, dc); break;
-            case Horizontal::Back: escape::AppendCursorBack(Out, -dc); break;
-            case Horizontal::Backspaces:
-                for (int i = 0; i < -dc; ++i) Append(Out, escape::Backspace);
-                break;
-            case Horizontal::Absolute: escape::AppendColumnAbsolute(Out, column); break;
-        }
-    }
-    At = {row, column, true, false};
-}
+// ---- reaching a cell ----
 
 // Gets the cursor to frame cell (row, column) before printing it, either by
 // moving or, when cheaper, by reprinting the few unchanged cells in between
@@ -336,13 +195,13 @@ void ReachCell(int row, int column) {
             const int cell = ReprintChoice(Shown[base + c], reprint[c - firstGapColumn]);
             bytes = cell < 0 ? -1 : bytes + cell;
         }
-        if (bytes >= 0 && bytes < PlanMove(termRow, termColumn, true).bytes) {
+        if (bytes >= 0 && bytes < PlanMove(At, termRow, termColumn, true).bytes) {
             for (int i = 0; i < gap; ++i) Append(Out, Cp437Utf8[reprint[i].character]);
             At.column = termColumn;
             return;
         }
     }
-    MoveTo(termRow, termColumn, true);
+    MoveCursor(Out, At, termRow, termColumn, true);
 }
 
 // ---- blank runs ----
@@ -383,7 +242,7 @@ int TryErase(int row, int column, int& checkedUntil) {
                                                      : colourBytes + changed;
     if (colourBytes + eraseBytes >= printBytes) return 0;
 
-    MoveTo(Screen.originRow + row, Screen.originColumn + column, false);
+    MoveCursor(Out, At, Screen.originRow + row, Screen.originColumn + column, false);
     SetColours(-1, colour);
     if (toLineEnd) {
         Append(Out, escape::EraseToLineEnd);
@@ -522,7 +381,7 @@ void StartFullRedraw() {
         for (int c = 0; c < Screen.visibleColumns; ++c) Shown[r * ScreenColumns + c] = BlankLook(BorderColour);
     }
     if (Screen.tooSmall) {
-        MoveTo(Screen.terminalRows - 1, 0, false);
+        MoveCursor(Out, At, Screen.terminalRows - 1, 0, false);
         SetColours(MessageForeground, MessageBackground);
         AppendSizeMessage(Out, Screen, ScreenColumns, ScreenRows);
         At = Cursor{};  // possibly at a pending wrap in the bottom corner
@@ -553,9 +412,8 @@ void DrawChangedCells() {
                                   : UnknownLook;
             const Rendering r = ChooseRendering(look, next);
             SetColours(r.foreground, r.background);
-            ResolveWrapForGlyph();
             Append(Out, Cp437Utf8[r.character]);
-            AdvanceAfterGlyph();
+            AdvancePastGlyph(At, Screen.terminalColumns);
             Shown[base + column] = look;
             ++column;
         }
