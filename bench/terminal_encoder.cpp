@@ -3,8 +3,9 @@
 //   plasma: half blocks where about three quarters of the cells change;
 //   scroll: a text picture scrolling one row every 40 ms;
 //   wipe:   a picture wiped away in blocks to moving half blocks.
-// naive_bytes is a full redraw (a CUP per row, both colours and the glyph per
-// cell) of the same frames, for scale.
+// naive_bytes is a full redraw in 16 colours (a CUP per row, both colours
+// and the glyph per cell) of the same frames, for scale; changed_cells counts
+// the cells that look different from the frame before.
 
 #include <benchmark/benchmark.h>
 
@@ -125,13 +126,14 @@ SequenceFigures MeasureSequence(int count, PresentFrame present) {
 template <typename PresentFrame>
 void RunSequence(benchmark::State& state, int count, PresentFrame present) {
     Prepare();
+    const bool truecolor = state.range(0) != 0;
     const auto layout = platform::terminal::ComputeLayout(ScreenColumns, ScreenRows, ScreenColumns, ScreenRows);
-    platform::terminal::ResetEncoder(layout, false);
+    platform::terminal::ResetEncoder(layout, truecolor);
     const SequenceFigures figures = MeasureSequence(count, present);
     double frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        platform::terminal::ResetEncoder(layout, false);
+        platform::terminal::ResetEncoder(layout, truecolor);
         present(0);
         platform::terminal::EncodeFrame(display::Cells.data());
         state.ResumeTiming();
@@ -203,7 +205,8 @@ void Wipe(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Plasma)->Unit(benchmark::kMillisecond);
-BENCHMARK(Scroll)->Unit(benchmark::kMillisecond);
-BENCHMARK(Wipe)->Unit(benchmark::kMillisecond);
+// truecolor:1 sends 24-bit colours of the console palette instead.
+BENCHMARK(Plasma)->ArgName("truecolor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Scroll)->ArgName("truecolor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Wipe)->ArgName("truecolor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

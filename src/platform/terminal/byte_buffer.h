@@ -26,13 +26,18 @@ inline void Append(ByteBuffer& out, std::string_view bytes) {
         out.overflowed = true;
         return;
     }
-    // Most pieces are a glyph or a short sequence: a loop beats a call.
-    if (bytes.size() <= 8) {
-        for (char c : bytes) out.data[out.length++] = c;
+    // Most pieces are a glyph or a short sequence: a plain loop beats a
+    // call, and working on locals keeps the char stores from forcing
+    // reloads of the buffer's fields.
+    char* to = out.data + out.length;
+    const char* from = bytes.data();
+    const std::size_t size = bytes.size();
+    if (size <= 8) {
+        for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
     } else {
-        std::memcpy(out.data + out.length, bytes.data(), bytes.size());
-        out.length += bytes.size();
+        std::memcpy(to, from, size);
     }
+    out.length += size;
 }
 
 inline void Append(ByteBuffer& out, char c) {
