@@ -186,14 +186,14 @@ void Wipe(benchmark::State& state) {
             }
         }
     }
-    // Moving half blocks: a checkerboard of 12-pixel squares sliding a pixel
-    // a frame right and down.
+    // Moving half blocks: a checkerboard of 12-pixel squares sliding two
+    // pixels a frame to the right and one down.
     static std::vector<Canvas> canvases(Count);
     static std::vector<RevealMask> masks(Count);
     for (int f = 0; f < Count; ++f) {
         for (int y = 0; y < CanvasHeight; ++y) {
             for (int x = 0; x < CanvasWidth; ++x) {
-                canvases[f][y * CanvasWidth + x] = (((x - f) / 12 + (y - f / 2 + 1200) / 12) & 1) ? 9 : 1;
+                canvases[f][y * CanvasWidth + x] = (((x - 2 * f + 1200) / 12 + (y - f + 1200) / 12) & 1) ? 9 : 1;
             }
         }
         for (int i = 0; i < CellCount; ++i) masks[f][i] = revealFrame[i] > f ? 1 : 0;
