@@ -35,6 +35,8 @@ constexpr bool IsBlankLook(Look look) { return CharacterOf(look) == 32; }
 
 // A frame at its worst: both colours change (24-bit) and a 3-byte glyph at
 // every cell, a cursor motion on every row, plus the clear and the message.
+// (A cell that needs a motion of its own follows an unchanged one, so such
+// frames change at most every other cell and come out shorter.)
 constexpr std::size_t MaxColoursBytes = 4 + 2 * 16;
 constexpr std::size_t OutputCapacity = CellCount * (MaxColoursBytes + 3) + ScreenRows * 16 + 1024;
 std::array<char, OutputCapacity> OutputStorage;
@@ -295,10 +297,15 @@ Scroll BestRunForShift(int shift) {
             }
             if (WantedRowHash[r] != ShownRowHash[r]) ++runGain;
         } else if (runStart >= 0) {
-            if (runGain > best.gain) {
-                // The region spans the run and the rows the shift brings in.
-                best = {shift, shift > 0 ? runStart : runStart + shift, shift > 0 ? r - 1 + shift : r - 1, runGain};
-            }
+            // The region spans the run and the rows the shift brings in,
+            // which come in blank: rows there that were right are lost.
+            const int top = shift > 0 ? runStart : runStart + shift;
+            const int bottom = shift > 0 ? r - 1 + shift : r - 1;
+            const int freshFirst = shift > 0 ? r : top;
+            const int freshLast = shift > 0 ? bottom : runStart - 1;
+            int gain = runGain;
+            for (int f = freshFirst; f <= freshLast; ++f) gain -= WantedRowHash[f] == ShownRowHash[f] ? 1 : 0;
+            if (gain > best.gain) best = {shift, top, bottom, gain};
             runStart = -1;
         }
     }
