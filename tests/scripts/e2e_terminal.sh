@@ -2,7 +2,8 @@
 # The real program in a real terminal (tmux, 80x50): it draws, ignores keys
 # other than Escape, quits on Escape with status 0, and leaves the terminal
 # as it found it (normal screen, cursor visible, same tty modes). A second
-# run, killed with SIGTERM, must leave it the same way.
+# run, killed with SIGTERM, must leave it the same way. Suspending (Ctrl+Z)
+# gives the terminal back; resuming (fg) takes it again.
 set -eu
 
 : "${GLYPHWERK:?}" "${BUILD_DIR:?}"
@@ -48,7 +49,8 @@ type_line "stty -g > '$work/modes.before'"
 wait_for_file "$work/modes.before" || fail "the shell in the pane did not start"
 
 # Run 1: draw, ignore other keys, quit on Escape.
-type_line "'$GLYPHWERK' --mute; echo \$? > '$work/status'; stty -g > '$work/modes.after'"
+# One job, so that a suspend stops all of it.
+type_line "sh -c '\"\$0\" --mute; echo \$? > \"\$1/status\"; stty -g > \"\$1/modes.after\"' '$GLYPHWERK' '$work'"
 wait_for '#{alternate_on} #{cursor_flag}' '1 0' || fail "no alternate screen with a hidden cursor"
 sleep 0.5
 t capture-pane -p -t e2e | grep -q '[▄▀]' || fail "no half blocks drawn"
@@ -58,6 +60,12 @@ t send-keys -t e2e F5
 sleep 0.5
 [ "$(t display -p -t e2e '#{alternate_on}')" = 1 ] || fail "a key other than Escape ended the show"
 [ ! -e "$work/status" ] || fail "the program exited on a key other than Escape"
+t send-keys -t e2e C-z
+wait_for '#{alternate_on} #{cursor_flag}' '0 1' || fail "suspend did not give back the normal screen and cursor"
+type_line "fg"
+wait_for '#{alternate_on} #{cursor_flag}' '1 0' || fail "resume did not take the screen again"
+sleep 0.3
+t capture-pane -p -t e2e | grep -q '[▄▀]' || fail "nothing drawn after resume"
 t send-keys -t e2e Escape
 wait_for '#{alternate_on} #{cursor_flag}' '0 1' || fail "Escape did not give back the normal screen and cursor"
 wait_for_file "$work/modes.after" || fail "the program did not exit on Escape"

@@ -1,6 +1,5 @@
 #include "platform/terminal/tty.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -79,21 +78,21 @@ sigset_t TerminalSignals() {
     return set;
 }
 
-void InstallHandler(int signal, void (*handler)(int), int flags) {
+void InstallHandler(int number, void (*handler)(int), int flags) {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
     sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
+    sigaction(number, &action, nullptr);
 }
 
 // Give the terminal back, then die of the same signal: it is blocked while
 // this runs, so the re-raise is delivered, with the default action, on return
 // (a crash signal simply faults again).
-void OnTerminatingSignal(int signal) {
+void OnTerminatingSignal(int number) {
     ReleaseForGood();
-    std::signal(signal, SIG_DFL);
-    raise(signal);
+    std::signal(number, SIG_DFL);
+    raise(number);
 }
 
 void OnContinue(int) {
