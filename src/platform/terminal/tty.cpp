@@ -78,11 +78,17 @@ sigset_t TerminalSignals() {
     return set;
 }
 
+// Handlers run with SIGTTOU held off: when the program runs under another
+// process (make, a shell script), a suspend stops that parent at once and
+// the shell takes the terminal back while this process is still giving it
+// back; its tcsetattr would then stop it half-way (and a resume would find
+// it stopping again) instead of finishing.
 void InstallHandler(int number, void (*handler)(int), int flags) {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
     sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGTTOU);
     sigaction(number, &action, nullptr);
 }
 
