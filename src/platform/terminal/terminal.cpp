@@ -25,11 +25,13 @@ void ApplyTerminalSize() {
 }
 
 // With the kitty keyboard protocol Ctrl+C and friends arrive as key reports
-// rather than as signals from the terminal: raise those signals ourselves.
-void RaiseForControlKey(int key) {
-    if (key == 3) std::raise(SIGINT);
-    if (key == 26) std::raise(SIGTSTP);
-    if (key == 28) std::raise(SIGQUIT);
+// rather than as signals from the terminal: send those signals ourselves,
+// to the whole process group as the terminal would (so that a make or a
+// script around the program stops or ends with it).
+void SignalForControlKey(int key) {
+    if (key == 3) kill(0, SIGINT);
+    if (key == 26) kill(0, SIGTSTP);
+    if (key == 28) kill(0, SIGQUIT);
 }
 
 }  // namespace
@@ -73,7 +75,7 @@ bool KeyWaiting() {
 int ReadKey() {
     if (!KeyQueued()) DecodeKeys(ReadWaitingInput());
     const int key = PopKey();
-    RaiseForControlKey(key);
+    SignalForControlKey(key);
     return key;
 }
 
