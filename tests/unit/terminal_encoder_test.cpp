@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -260,6 +261,54 @@ TEST(TerminalEncoder, TruecolorShowsTheConsolePalette) {
     run.Show(RandomFrame(21));
     EXPECT_NE(run.bytes.find("38;2;"), std::string::npos);
     run.Show(RandomFrame(22));
+}
+
+// Frame after frame of random edits (bands scrolled either way, scattered
+// cells, blank runs, nothing at all) in terminals of every shape and both
+// colour modes: the screen must stay exact throughout.
+TEST(TerminalEncoder, RandomEditsStayExactInEveryLayout) {
+    struct Shape {
+        int columns, rows;
+        bool truecolor;
+    };
+    for (const Shape shape : {Shape{80, 50, false}, Shape{93, 57, false}, Shape{64, 33, false}, Shape{80, 50, true}}) {
+        SCOPED_TRACE(testing::Message() << shape.columns << "x" << shape.rows << (shape.truecolor ? " truecolor" : ""));
+        Replay run(shape.columns, shape.rows, shape.truecolor);
+        std::uint32_t seed = 77;
+        CellBuffer frame = RandomFrame(seed);
+        run.Show(frame);
+        int regionScrolls = 0;
+        for (int step = 0; step < 120 && !testing::Test::HasFailure(); ++step) {
+            const std::uint32_t kind = Random(seed) % 4;
+            if (kind == 0) {
+                const int top = static_cast<int>(Random(seed) % 40), height = 2 + static_cast<int>(Random(seed) % 10);
+                const int shift = 1 + static_cast<int>(Random(seed) % 3);
+                const bool up = Random(seed) % 2 == 0;
+                const CellBuffer before = frame;
+                for (int r = top; r < std::min(top + height, ScreenRows); ++r) {
+                    const int from = up ? r + shift : r - shift;
+                    for (int c = 0; c < ScreenColumns; ++c) {
+                        frame[r * ScreenColumns + c] = from >= top && from < std::min(top + height, ScreenRows)
+                                                           ? before[from * ScreenColumns + c]
+                                                           : RandomCell(seed);
+                    }
+                }
+            } else if (kind == 1) {
+                for (int i = 0, n = static_cast<int>(Random(seed) % 300); i < n; ++i) {
+                    frame[Random(seed) % frame.size()] = RandomCell(seed);
+                }
+            } else if (kind == 2) {
+                const int row = static_cast<int>(Random(seed) % ScreenRows);
+                const int first = static_cast<int>(Random(seed) % ScreenColumns);
+                const auto attribute = static_cast<std::uint8_t>(Random(seed) & 0xff);
+                for (int c = first; c < ScreenColumns; ++c) frame[row * ScreenColumns + c] = {' ', attribute};
+            }
+            run.Show(frame);
+            const bool scrolled = run.bytes.find("S\x1b[r") != std::string::npos || run.bytes.find("T\x1b[r") != std::string::npos;
+            regionScrolls += scrolled ? 1 : 0;
+        }
+        EXPECT_GT(regionScrolls, 5) << "the scrolled bands were scrolled, not redrawn";
+    }
 }
 
 TEST(TerminalEncoder, LooksFoldTheEquivalentCells) {
