@@ -24,9 +24,6 @@ constexpr int BorderColour = 0;
 constexpr int MessageForeground = 15;
 constexpr int MessageBackground = 4;
 
-// LookOf never yields this: character 255 folds into the blank.
-constexpr Look UnknownLook = 0xffff;
-
 constexpr Look BlankLook(int colour) { return static_cast<Look>(32 << 8 | colour << 4 | colour); }
 constexpr int CharacterOf(Look look) { return look >> 8; }
 constexpr int ForegroundOf(Look look) { return look & 15; }
@@ -137,27 +134,15 @@ int RenderingBytes(const Rendering& r, int penFg, int penBg) {
            static_cast<int>(Cp437Utf8[r.character].size());
 }
 
-int CheapestBytes(const Renderings& r, int penFg, int penBg) {
-    const int first = RenderingBytes(r.option[0], penFg, penBg);
-    if (r.count == 1) return first;
-    const int second = RenderingBytes(r.option[1], penFg, penBg);
-    return second < first ? second : first;
-}
-
-// The rendering that costs the fewest bytes with the current pen; between
-// equals, the one that leaves the pen better suited to the next look.
-Rendering ChooseRendering(Look look, Look next) {
+// The rendering that costs the fewest bytes with the current pen. Ties are
+// not broken by looking ahead: on the plasma that saves a fifth of a
+// percent of the bytes for a tenth more time.
+Rendering ChooseRendering(Look look) {
     const Renderings r = RenderingsOf(look);
     if (r.count == 1) return r.option[0];
     const int bytes0 = RenderingBytes(r.option[0], PenForeground, PenBackground);
     const int bytes1 = RenderingBytes(r.option[1], PenForeground, PenBackground);
-    if (bytes0 != bytes1 || next == UnknownLook) return bytes1 < bytes0 ? r.option[1] : r.option[0];
-    const Renderings following = RenderingsOf(next);
-    auto after = [&following](const Rendering& o) {
-        return CheapestBytes(following, o.foreground >= 0 ? o.foreground : PenForeground,
-                             o.background >= 0 ? o.background : PenBackground);
-    };
-    return after(r.option[1]) < after(r.option[0]) ? r.option[1] : r.option[0];
+    return bytes1 < bytes0 ? r.option[1] : r.option[0];
 }
 
 // The rendering that redraws a cell as it is without a colour change, if
@@ -413,11 +398,7 @@ void DrawChangedCells() {
                 }
             }
             ReachCell(row, column);
-            const int nextColumn = column + 1;
-            const Look next = nextColumn < Screen.visibleColumns && Wanted[base + nextColumn] != Shown[base + nextColumn]
-                                  ? Wanted[base + nextColumn]
-                                  : UnknownLook;
-            const Rendering r = ChooseRendering(look, next);
+            const Rendering r = ChooseRendering(look);
             SetColours(r.foreground, r.background);
             Append(Out, Cp437Utf8[r.character]);
             AdvancePastGlyph(At, Screen.terminalColumns);
