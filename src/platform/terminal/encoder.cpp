@@ -1,3 +1,18 @@
+// How a frame becomes bytes, all rules in this file:
+//  - Every cell is reduced to its Look (encoder.h); a cell whose Look is what
+//    the model says the screen shows is not sent. A frame with no such cell
+//    sends nothing at all.
+//  - After a reset (start, resize, resume) the screen is cleared to the
+//    border colour first, and the model starts from that.
+//  - Rows the screen already shows elsewhere are moved there with SU/SD
+//    inside a scroll region (DECSTBM), when that turns enough rows right.
+//  - A changed run of blanks is erased (ECH, or EL to the row's end) when
+//    that is cheaper than printing it.
+//  - Every other changed cell is reached by the cheapest cursor motion or by
+//    reprinting a few unchanged cells with the current colours, and drawn in
+//    whichever of its equivalent renderings needs the fewest colour bytes;
+//    a colour change sends only what changed, both colours in one SGR.
+//  - REP is never used: tmux 3.3 ignores it after a UTF-8 glyph.
 #include "platform/terminal/encoder.h"
 
 #include <array>
