@@ -18,6 +18,13 @@ namespace {
 Options Chosen;
 bool ConsoleTaken = false;
 
+// The show draws frames as fast as it can; no screen shows more than about
+// 120 a second, and sending more only loads the terminal. Frames that come
+// sooner than this after the last one sent are dropped (the show's motion
+// follows the clock, so nothing is slowed down).
+constexpr std::uint32_t MinSendIntervalMs = 8;
+std::uint32_t LastSendTick = 0;
+
 void ApplyTerminalSize() {
     const TerminalSize size = QueryTerminalSize();
     ResetEncoder(ComputeLayout(size.columns, size.rows, display::ScreenColumns, display::ScreenRows),
@@ -61,9 +68,15 @@ int WriteConsoleCells(const display::ConsoleCell* cells) {
     // A terminal that has not read the last frame yet would only fall
     // further behind: keep showing that frame and let the next one catch up.
     if (OutputBacklogged()) return 1;
+    const std::uint32_t now = GetTickCount();
+    if (now - LastSendTick < MinSendIntervalMs) return 1;
     const std::string_view frame = EncodeFrame(cells);
     if (frame.empty()) return 1;
-    if (!WriteFrame(frame)) ForgetScreen();
+    if (WriteFrame(frame)) {
+        LastSendTick = now;
+    } else {
+        ForgetScreen();
+    }
     return 1;
 }
 

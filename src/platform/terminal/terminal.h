@@ -25,7 +25,8 @@ void SetConsoleTitle(const char* title);
 // Takes the terminal for a width x height frame.
 void SetupConsole(int width, int height);
 // Sends what changed since the last frame in one write; sends nothing while
-// the terminal is still busy with the previous frame.
+// the terminal is still busy with the previous frame or when the last frame
+// went out only a moment ago (above about 120 frames a second).
 int WriteConsoleCells(const display::ConsoleCell* cells);
 bool KeyWaiting();
 int ReadKey();
