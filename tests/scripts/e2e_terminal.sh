@@ -53,7 +53,7 @@ wait_for_file "$work/modes.before" || fail "the shell in the pane did not start"
 type_line "sh -c '\"\$0\" --mute; echo \$? > \"\$1/status\"; stty -g > \"\$1/modes.after\"' '$GLYPHWERK' '$work'"
 wait_for '#{alternate_on} #{cursor_flag}' '1 0' || fail "no alternate screen with a hidden cursor"
 sleep 0.5
-t capture-pane -p -t e2e | grep -q '[▄▀]' || fail "no half blocks drawn"
+t capture-pane -p -t e2e | grep -q -e '▄' -e '▀' || fail "no half blocks drawn"
 t send-keys -t e2e x
 t send-keys -t e2e Up
 t send-keys -t e2e F5
@@ -65,13 +65,13 @@ wait_for '#{alternate_on} #{cursor_flag}' '0 1' || fail "suspend did not give ba
 type_line "fg"
 wait_for '#{alternate_on} #{cursor_flag}' '1 0' || fail "resume did not take the screen again"
 sleep 0.3
-t capture-pane -p -t e2e | grep -q '[▄▀]' || fail "nothing drawn after resume"
+t capture-pane -p -t e2e | grep -q -e '▄' -e '▀' || fail "nothing drawn after resume"
 t send-keys -t e2e Escape
 wait_for '#{alternate_on} #{cursor_flag}' '0 1' || fail "Escape did not give back the normal screen and cursor"
 wait_for_file "$work/modes.after" || fail "the program did not exit on Escape"
 [ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status") after Escape, wanted 0"
 cmp -s "$work/modes.before" "$work/modes.after" || fail "tty modes differ after the run"
-if t capture-pane -p -t e2e | grep -q '[▄▀]'; then fail "half blocks left on the normal screen"; fi
+if t capture-pane -p -t e2e | grep -q -e '▄' -e '▀'; then fail "half blocks left on the normal screen"; fi
 
 # Run 2: SIGTERM.
 rm -f "$work/modes.after"
