@@ -2,8 +2,9 @@
 # The real program in a real terminal (tmux, 80x50): it draws, ignores keys
 # other than Escape, quits on Escape with status 0, and leaves the terminal
 # as it found it (normal screen, cursor visible, same tty modes). A second
-# run, killed with SIGTERM, must leave it the same way. Suspending (Ctrl+Z)
-# gives the terminal back; resuming (fg) takes it again.
+# run, killed with SIGTERM, must leave it the same way. Shrunk below 80x50
+# it says so; suspending (Ctrl+Z) gives the terminal back and resuming (fg)
+# takes it again.
 set -eu
 
 : "${GLYPHWERK:?}" "${BUILD_DIR:?}"
@@ -60,6 +61,12 @@ t send-keys -t e2e F5
 sleep 0.5
 [ "$(t display -p -t e2e '#{alternate_on}')" = 1 ] || fail "a key other than Escape ended the show"
 [ ! -e "$work/status" ] || fail "the program exited on a key other than Escape"
+t resize-window -t e2e -x 70 -y 40
+sleep 0.5
+t capture-pane -p -t e2e | grep -q 'Terminal is 70x40, the show needs 80x50' || fail "no word on the small terminal"
+t resize-window -t e2e -x 80 -y 50
+sleep 0.5
+if t capture-pane -p -t e2e | grep -q 'Terminal is'; then fail "the small-terminal line stayed after growing back"; fi
 t send-keys -t e2e C-z
 wait_for '#{alternate_on} #{cursor_flag}' '0 1' || fail "suspend did not give back the normal screen and cursor"
 type_line "fg"
