@@ -1,0 +1,36 @@
+#pragma once
+// The frame encoder: turns a whole frame of console cells into the fewest
+// terminal bytes that make the screen show it, by keeping a model of what
+// the screen shows now and sending only the difference.
+
+#include <cstdint>
+#include <string_view>
+
+#include "display/canvas.h"
+#include "platform/terminal/layout.h"
+
+namespace platform::terminal {
+
+// What a cell looks like, with every way of drawing the same picture folded
+// into one value: character << 8 | background << 4 | foreground (console
+// colours). A blank is character 32 with foreground = background; a full
+// block is a blank in its foreground; an upper half block is a lower half
+// block with the colours swapped, a right half block a left half block.
+using Look = std::uint16_t;
+Look LookOf(display::ConsoleCell cell);
+
+// Starts over on a terminal of this layout with these colours: the screen's
+// content is unknown, so the next frame clears it and draws everything.
+void ResetEncoder(const Layout& layout, bool truecolor);
+
+// Forgets what the screen shows (after a resume, or a frame that was
+// built but never sent): the next frame is a full redraw.
+void ForgetScreen();
+
+// The bytes that turn the screen from what it shows into this frame of
+// display::CellCount cells, wrapped in synchronized output; empty when the
+// screen already shows it. The model assumes the bytes are sent: call
+// ForgetScreen if they are not. The view stays valid until the next call.
+std::string_view EncodeFrame(const display::ConsoleCell* cells);
+
+}  // namespace platform::terminal

@@ -1,0 +1,262 @@
+#include "platform/terminal/tty.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/terminal/byte_buffer.h"
+#include "platform/terminal/escapes.h"
+
+namespace platform::terminal {
+
+namespace {
+
+constexpr int Output = STDOUT_FILENO;
+int InputFd = -1;  // the keyboard: stdin when it is a terminal
+
+termios SavedModes{};
+termios RawModes{};
+volatile std::sig_atomic_t ModesSaved = 0;
+volatile std::sig_atomic_t Taken = 0;
+volatile std::sig_atomic_t Resized = 0;
+volatile std::sig_atomic_t NeedsRedraw = 0;
+bool TitlePushed = false;
+bool HandlersInstalled = false;
+
+// Sequences prepared once, so that handlers only write bytes.
+std::array<char, 512> TakeStorage;
+ByteBuffer TakeSequence = MakeByteBuffer(TakeStorage);
+std::array<char, 256> ReleaseStorage;
+ByteBuffer ReleaseSequence = MakeByteBuffer(ReleaseStorage);
+std::array<char, 64> FinalStorage;
+ByteBuffer FinalSequence = MakeByteBuffer(FinalStorage);
+
+constexpr std::array TerminatingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::array CrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void WriteAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(Output, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;  // the terminal is gone: nothing more to do
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void Retake() {
+    if (ModesSaved) tcsetattr(Output, TCSANOW, &RawModes);
+    WriteAll(View(TakeSequence));
+    Taken = 1;
+}
+
+void Release() {
+    if (!Taken) return;
+    Taken = 0;
+    WriteAll(View(ReleaseSequence));
+    if (ModesSaved) tcsetattr(Output, TCSANOW, &SavedModes);
+}
+
+// Release plus what is given back only once, at the very end.
+void ReleaseForGood() {
+    const bool wasTaken = Taken != 0;
+    Release();
+    if (wasTaken) WriteAll(View(FinalSequence));
+}
+
+// The signals that touch the terminal, held off while a frame is written.
+sigset_t TerminalSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : TerminatingSignals) sigaddset(&set, s);
+    for (int s : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, s);
+    return set;
+}
+
+// Handlers run with SIGTTOU held off: when the program runs under another
+// process (make, a shell script), a suspend stops that parent at once and
+// the shell takes the terminal back while this process is still giving it
+// back; its tcsetattr would then stop it half-way (and a resume would find
+// it stopping again) instead of finishing.
+void InstallHandler(int number, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGTTOU);
+    sigaction(number, &action, nullptr);
+}
+
+// Give the terminal back, then die of the same signal: it is blocked while
+// this runs, so the re-raise is delivered, with the default action, on return
+// (a crash signal simply faults again).
+void OnTerminatingSignal(int number) {
+    ReleaseForGood();
+    std::signal(number, SIG_DFL);
+    raise(number);
+}
+
+void OnContinue(int) {
+    Retake();
+    NeedsRedraw = 1;
+}
+
+// Suspend: give the terminal back, stop for real, and take it again when
+// continued (the continue handler has usually done so already).
+void OnSuspend(int) {
+    const int savedErrno = errno;
+    Release();
+    std::signal(SIGTSTP, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTSTP);
+    // Continued here.
+    InstallHandler(SIGTSTP, OnSuspend, SA_RESTART);
+    if (!Taken) Retake();
+    NeedsRedraw = 1;
+    errno = savedErrno;
+}
+
+void OnResize(int) { Resized = 1; }
+
+void ReleaseAtExit() { ReleaseTerminal(); }
+
+void InstallHandlers() {
+    if (HandlersInstalled) return;
+    HandlersInstalled = true;
+    for (int s : TerminatingSignals) InstallHandler(s, OnTerminatingSignal, SA_RESETHAND);
+    for (int s : CrashSignals) InstallHandler(s, OnTerminatingSignal, SA_RESETHAND);
+    InstallHandler(SIGTSTP, OnSuspend, SA_RESTART);
+    InstallHandler(SIGCONT, OnContinue, SA_RESTART);
+    InstallHandler(SIGWINCH, OnResize, SA_RESTART);
+    std::atexit(ReleaseAtExit);
+}
+
+void PrepareSequences(bool truecolor) {
+    TakeSequence.length = 0;
+    Append(TakeSequence, escape::EnterAlternateScreen);
+    Append(TakeSequence, escape::HideCursor);
+    Append(TakeSequence, escape::PushKittyKeyboard);
+    if (!truecolor) escape::AppendLoadPalette(TakeSequence);
+
+    ReleaseSequence.length = 0;
+    Append(ReleaseSequence, escape::EndSynchronized);
+    Append(ReleaseSequence, escape::ResetScrollRegion);
+    Append(ReleaseSequence, escape::ResetAttributes);
+    if (!truecolor) Append(ReleaseSequence, escape::ResetPalette);
+    Append(ReleaseSequence, escape::PopKittyKeyboard);
+    Append(ReleaseSequence, escape::ShowCursor);
+    Append(ReleaseSequence, escape::LeaveAlternateScreen);
+}
+
+}  // namespace
+
+TerminalSize QueryTerminalSize() {
+    winsize size{};
+    if (ioctl(Output, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        return {size.ws_col, size.ws_row};
+    }
+    return {80, 24};
+}
+
+void WriteTitle(std::string_view title) {
+    std::array<char, 256> storage;
+    ByteBuffer out = MakeByteBuffer(storage);
+    if (!TitlePushed) {
+        Append(out, escape::PushTitle);
+        Append(FinalSequence, escape::PopTitle);
+        TitlePushed = true;
+    }
+    escape::AppendTitle(out, title);
+    WriteAll(View(out));
+}
+
+void TakeTerminal(bool truecolor, int frameColumns, int frameRows) {
+    if (Taken) return;
+    if (tcgetattr(Output, &SavedModes) == 0) {
+        RawModes = SavedModes;
+        cfmakeraw(&RawModes);
+        // Ctrl+C, Ctrl+Z and Ctrl+\ keep their usual meaning.
+        RawModes.c_lflag |= ISIG;
+        ModesSaved = 1;
+    }
+    InputFd = isatty(STDIN_FILENO) ? STDIN_FILENO : -1;
+    PrepareSequences(truecolor);
+
+    const TerminalSize size = QueryTerminalSize();
+    if (size.columns < frameColumns || size.rows < frameRows) {
+        // Ask for the frame's size (terminals that allow it resize and send
+        // SIGWINCH), and for the old size back at the end.
+        std::array<char, 32> storage;
+        ByteBuffer request = MakeByteBuffer(storage);
+        escape::AppendResizeRequest(request, frameRows, frameColumns);
+        WriteAll(View(request));
+        escape::AppendResizeRequest(FinalSequence, size.rows, size.columns);
+    }
+    InstallHandlers();
+    sigset_t set = TerminalSignals();
+    sigset_t old;
+    sigprocmask(SIG_BLOCK, &set, &old);
+    Retake();
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void ReleaseTerminal() {
+    sigset_t set = TerminalSignals();
+    sigset_t old;
+    sigprocmask(SIG_BLOCK, &set, &old);
+    ReleaseForGood();
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+bool TakeResizePending() {
+    if (!Resized) return false;
+    Resized = 0;
+    return true;
+}
+
+bool TakeRedrawPending() {
+    if (!NeedsRedraw) return false;
+    NeedsRedraw = 0;
+    return true;
+}
+
+bool OutputBacklogged() {
+    int queued = 0;
+    return ioctl(Output, TIOCOUTQ, &queued) == 0 && queued > 0;
+}
+
+bool WriteFrame(std::string_view frame) {
+    sigset_t set = TerminalSignals();
+    sigset_t old;
+    sigprocmask(SIG_BLOCK, &set, &old);
+    const bool stale = Resized || NeedsRedraw || !Taken;
+    if (!stale) WriteAll(frame);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    return !stale;
+}
+
+std::string_view ReadWaitingInput() {
+    static std::array<char, 256> input;
+    if (InputFd < 0) return {};
+    std::size_t length = 0;
+    pollfd waiting{InputFd, POLLIN, 0};
+    while (length < input.size() && poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN) != 0) {
+        const ssize_t got = read(InputFd, input.data() + length, input.size() - length);
+        if (got <= 0) break;
+        length += static_cast<std::size_t>(got);
+        // One read holds a key's whole sequence; look again only after a
+        // bare ESC, in case the rest of its sequence is already here.
+        if (input[length - 1] != 0x1b) break;
+    }
+    return {input.data(), length};
+}
+
+}  // namespace platform::terminal

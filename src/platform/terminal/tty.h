@@ -1,0 +1,49 @@
+#pragma once
+// The terminal device itself: raw mode, the modes a full-screen program
+// sets, the signals that must give the terminal back, and the frame write.
+// Everything here that a signal handler runs is async-signal-safe.
+
+#include <string_view>
+
+namespace platform::terminal {
+
+struct TerminalSize {
+    int columns;
+    int rows;
+};
+
+// The terminal's size now (80x24 when it cannot be asked).
+TerminalSize QueryTerminalSize();
+
+// Writes the title sequence, keeping the user's title to give back at exit.
+void WriteTitle(std::string_view title);
+
+// Raw non-echoing input without output post-processing (Ctrl+C, Ctrl+Z and
+// Ctrl+backslash still raise their signals), alternate screen, hidden cursor, the console
+// palette (unless truecolor), kitty keyboard; installs the signal handlers
+// and an exit hook that give all of it back. frameColumns x frameRows is
+// requested as the window size when the terminal is smaller.
+void TakeTerminal(bool truecolor, int frameColumns, int frameRows);
+
+// Gives everything back; safe to call more than once.
+void ReleaseTerminal();
+
+// Set by the signal handlers, cleared by whoever acts on them: the window
+// was resized; the terminal was retaken after a suspend and shows nothing
+// of ours.
+bool TakeResizePending();
+bool TakeRedrawPending();
+
+// Is the terminal still reading the previous frame?
+bool OutputBacklogged();
+
+// Writes one whole frame with the terminal signals held off, so that no
+// restore sequence lands inside it; false if a resize or resume came in
+// before the write (the frame was not written and is stale).
+bool WriteFrame(std::string_view frame);
+
+// Reads whatever input is waiting, without waiting; empty if none. A read
+// that ends in a bare ESC picks up any bytes that follow at once.
+std::string_view ReadWaitingInput();
+
+}  // namespace platform::terminal
