@@ -43,6 +43,7 @@ struct Item {
     int rest = 0;
     int volume = -1;      // scales the phrase's volumes (64 = as written), -1 = as written
     bool mayOverrun = false;  // notes past the pattern's end are dropped (echoes, offsets)
+    int instrument = 0;       // plays the phrase on another instrument, 0 = the phrase's
 };
 
 struct PatternPlan {
@@ -425,6 +426,12 @@ class Compiler {
                 item.mayOverrun = true;
                 name.pop_back();
             }
+            if (const auto at = name.find('@'); at != std::string::npos) {
+                const auto found = instruments_.find(name.substr(at + 1));
+                if (found == instruments_.end()) Fail(line, "unknown instrument in " + w);
+                item.instrument = found->second;
+                name = name.substr(0, at);
+            }
             if (const auto percent = name.find('%'); percent != std::string::npos) {
                 item.volume = ParseInt(name.substr(percent + 1), line);
                 name = name.substr(0, percent);
@@ -482,7 +489,7 @@ class Compiler {
         const int transpose = item.transpose;
         Cell cell;
         int pitch = -1;
-        const int instrument = token.instrument ? token.instrument : phrase.instrument;
+        const int instrument = token.instrument ? token.instrument : item.instrument ? item.instrument : phrase.instrument;
         switch (token.kind) {
             case Token::Kind::Empty: break;
             case Token::Kind::KeyOff: cell.note = NoteKeyOff; break;

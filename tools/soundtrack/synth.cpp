@@ -95,6 +95,12 @@ Instrument Tonal(const std::string& name, std::vector<std::int16_t> pcm, double 
     return instrument;
 }
 
+// Moves an instrument away from the centre: 0 is hard left, 255 hard right.
+Instrument Panned(Instrument instrument, std::uint8_t panning) {
+    instrument.sample.panning = panning;
+    return instrument;
+}
+
 Instrument OneShot(const std::string& name, std::vector<double> wave, double volume) {
     ShapeEdges(wave, 8, Frames(0.004));
     Instrument instrument;
@@ -133,7 +139,7 @@ Instrument Snare() {
         const double hiss = air.Run(body.Run(noise.Next())) * std::exp(-t / 0.085);
         wave[i] = tone + 0.9 * hiss;
     }
-    return OneShot("snare", std::move(wave), 0.9);
+    return OneShot("snare", std::move(wave), 1.0);
 }
 
 Instrument Clap() {
@@ -168,14 +174,14 @@ std::vector<double> Metal(double seconds, double decay, std::uint32_t seed, doub
     return wave;
 }
 
-Instrument ClosedHat() { return OneShot("hat", Metal(0.09, 0.022, 0x4a7, 0.55), 0.55); }
-Instrument OpenHat() { return OneShot("openhat", Metal(0.40, 0.12, 0x0a7, 0.55), 0.5); }
+Instrument ClosedHat() { return Panned(OneShot("hat", Metal(0.09, 0.022, 0x4a7, 0.55), 0.55), 0xa0); }
+Instrument OpenHat() { return Panned(OneShot("openhat", Metal(0.40, 0.12, 0x0a7, 0.55), 0.5), 0xa0); }
 
 Instrument Crash() {
     std::vector<double> wave = Metal(1.25, 0.42, 0xc7a5, 0.7);
     LowPass soften(9000.0);
     for (double& v : wave) v = soften.Run(v);
-    return OneShot("crash", std::move(wave), 0.6);
+    return Panned(OneShot("crash", std::move(wave), 0.6), 0x98);
 }
 
 // A drop of water: a sine whose pitch shoots up as it fades.
@@ -188,7 +194,7 @@ Instrument Bubble() {
         phase += TwoPi * base * (1.0 + 2.2 * (1.0 - std::exp(-t / 0.05))) / SynthRate;
         wave[i] = std::sin(phase) * std::exp(-t / 0.045) * std::min(1.0, t / 0.003);
     }
-    return OneShot("bubble", std::move(wave), 0.8);
+    return Panned(OneShot("bubble", std::move(wave), 0.8), 0x58);
 }
 
 // Mallet bell: decaying partials, the upper ones slightly stretched.
@@ -203,14 +209,14 @@ Instrument Bell() {
         for (const Mode& m : modes) v += m.amplitude * std::sin(TwoPi * base * m.ratio * t) * std::exp(-t / m.decay);
         wave[i] = v;
     }
-    return OneShot("bell", std::move(wave), 0.8);
+    return Panned(OneShot("bell", std::move(wave), 1.0), 0xb0);
 }
 
 Instrument Bass() {
     std::vector<Partial> partials;
     AddSawSquare(partials, 1, 48, 0.8, 0.35, 7.0, 0.0);
     partials[0].amplitude += 0.6;  // a firm fundamental under the buzz
-    Instrument instrument = Tonal("bass", ToPcm(Additive(CycleFrames, partials), 0.95), 0.85);
+    Instrument instrument = Tonal("bass", ToPcm(Additive(CycleFrames, partials), 0.95), 0.62);
     instrument.volumeEnvelope = {{{0, 64}, {6, 46}, {30, 36}}, 2};
     instrument.fadeout = 0x0c00;
     return instrument;
@@ -237,7 +243,7 @@ Instrument Lead() {
     std::vector<Partial> partials;
     AddSawSquare(partials, loopCycles, 22, 1.0, 0.5, 9.0, 0.0);
     AddSawSquare(partials, loopCycles + 1, 22, 0.7, 0.2, 9.0, 1.3);
-    Instrument instrument = Tonal("lead", ToPcm(Additive(loopCycles * CycleFrames, partials), 0.95), 0.7);
+    Instrument instrument = Tonal("lead", ToPcm(Additive(loopCycles * CycleFrames, partials), 0.95), 0.85);
     instrument.volumeEnvelope = {{{0, 0}, {1, 64}, {10, 50}, {60, 44}}, 3};
     instrument.fadeout = 0x0600;
     instrument.vibratoType = 0;  // sine
@@ -247,14 +253,21 @@ Instrument Lead() {
     return instrument;
 }
 
+// The lead's echo, left of the dry lead so the two spread apart.
+Instrument Echo() {
+    Instrument instrument = Panned(Lead(), 0x48);
+    instrument.name = "echo";
+    return instrument;
+}
+
 // A hollow square for fast chip arpeggios.
 Instrument Arp() {
     std::vector<Partial> partials;
     AddSawSquare(partials, 1, 17, 0.0, 1.0, 14.0, 0.0);
-    Instrument instrument = Tonal("arp", ToPcm(Additive(CycleFrames, partials), 0.95), 0.45);
+    Instrument instrument = Tonal("arp", ToPcm(Additive(CycleFrames, partials), 0.95), 0.34);
     instrument.volumeEnvelope = {{{0, 64}, {4, 38}, {24, 22}}, 2};
     instrument.fadeout = 0x0a00;
-    return instrument;
+    return Panned(instrument, 0x50);
 }
 
 // Air that swells over a whole pattern, for build-ups.
@@ -282,7 +295,7 @@ const std::map<std::string, std::function<Instrument()>>& Builders() {
     static const std::map<std::string, std::function<Instrument()>> builders = {
         {"kick", Kick},   {"snare", Snare}, {"clap", Clap}, {"hat", ClosedHat}, {"openhat", OpenHat},
         {"crash", Crash}, {"bubble", Bubble}, {"bell", Bell}, {"bass", Bass},   {"pad", Pad},
-        {"lead", Lead},   {"arp", Arp},     {"riser", Riser},
+        {"lead", Lead},   {"echo", Echo},  {"arp", Arp},     {"riser", Riser},
     };
     return builders;
 }
