@@ -233,7 +233,7 @@ Instrument Pad() {
         phase += 2.1;
     }
     Instrument instrument = Tonal("pad", ToPcm(Additive(loopCycles * CycleFrames, partials), 0.95), 0.5);
-    instrument.volumeEnvelope = {{{0, 0}, {18, 52}, {40, 44}}, 2};
+    instrument.volumeEnvelope = {{{0, 0}, {8, 50}, {48, 44}}, 2};
     instrument.fadeout = 0x0300;
     return instrument;
 }
