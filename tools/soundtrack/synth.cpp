@@ -270,8 +270,8 @@ Instrument Arp() {
     return Panned(instrument, 0x50);
 }
 
-// Air that swells over a whole pattern, for build-ups.
-Instrument Riser() {
+// Air that swells for `ticks` and then stops by itself, for build-ups.
+Instrument Riser(const std::string& name, std::uint16_t ticks) {
     constexpr int frames = 8192;
     std::vector<double> wave(frames);
     Noise noise{0x7153};
@@ -285,17 +285,22 @@ Instrument Riser() {
         wave[frames - seam + i] = wave[frames - seam + i] * (1.0 - w) + wave[i] * w;
     }
     std::vector<double> loop(wave.begin() + seam, wave.end());
-    Instrument instrument = Tonal("riser", ToPcm(loop, 0.9), 0.4);
-    instrument.volumeEnvelope = {{{0, 0}, {120, 10}, {200, 30}, {250, 64}, {256, 64}}, 4};
+    Instrument instrument = Tonal(name, ToPcm(loop, 0.9), 0.4);
+    const auto at = [ticks](int eighths) { return static_cast<std::uint16_t>(ticks * eighths / 8); };
+    instrument.volumeEnvelope = {{{0, 0}, {at(4), 10}, {at(6), 30}, {static_cast<std::uint16_t>(ticks - 4), 64}, {ticks, 0}}, -1};
     instrument.fadeout = 0x1000;
     return instrument;
 }
+
+// A whole 64-row pattern of swell at four ticks a row, or half of one.
+Instrument RiserFull() { return Riser("riser", 256); }
+Instrument RiserHalf() { return Riser("riserhalf", 128); }
 
 const std::map<std::string, std::function<Instrument()>>& Builders() {
     static const std::map<std::string, std::function<Instrument()>> builders = {
         {"kick", Kick},   {"snare", Snare}, {"clap", Clap}, {"hat", ClosedHat}, {"openhat", OpenHat},
         {"crash", Crash}, {"bubble", Bubble}, {"bell", Bell}, {"bass", Bass},   {"pad", Pad},
-        {"lead", Lead},   {"echo", Echo},  {"arp", Arp},     {"riser", Riser},
+        {"lead", Lead},   {"echo", Echo},  {"arp", Arp},     {"riser", RiserFull}, {"riserhalf", RiserHalf},
     };
     return builders;
 }
