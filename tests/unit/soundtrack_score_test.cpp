@@ -15,7 +15,7 @@ bpm 125
 rows 16
 instruments bass pad arp
 channel bass
-channel pad1 voice 1
+channel pad1 voice 1 pan 80
 channel pad2 voice 2
 channel pad3 voice 3
 channel arp
@@ -55,7 +55,7 @@ TEST(SoundtrackScore, ExpandsChordsDegreesAndArpeggios) {
         {0, 4, 0, 41, 0, 0, 0, "degree 5 is the fifth above, E-3"},
         {0, 8, 0, 46, 0, 0, 0, "degree 8 is the octave, A-3"},
         {0, 12, 0, 97, 0, 0, 0, "^ releases the key"},
-        {0, 0, 1, 49, 0, 0, 0, "pad voice 1: lowest tone of Am close to E-4, C-4"},
+        {0, 0, 1, 49, 0, 8, 80, "pad voice 1: lowest tone of Am close to E-4, C-4, panned on its note"},
         {0, 0, 2, 53, 0, 0, 0, "pad voice 2: E-4"},
         {0, 0, 3, 58, 0, 0, 0, "pad voice 3: A-4"},
         {0, 0, 4, 70, 0, 0, 0x37, "arpeggio on the root A-5, minor third and fifth"},

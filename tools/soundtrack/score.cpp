@@ -59,7 +59,8 @@ struct Sync {
 
 struct Channel {
     std::string name;
-    int voice = 1;
+    int voice = 1;     // which tone of the chord a "c" token plays
+    int panning = -1;  // 0..255 set with every note, or -1 for the sample's own
 };
 
 [[noreturn]] void Fail(int line, const std::string& message) {
@@ -353,8 +354,12 @@ class Compiler {
                 }
             } else if (key == "channel") {
                 need(2);
-                Channel channel{words[1], 1};
-                if (words.size() >= 4 && words[2] == "voice") channel.voice = ParseInt(words[3], lineNumber);
+                Channel channel{words[1]};
+                for (std::size_t i = 2; i + 1 < words.size(); i += 2) {
+                    if (words[i] == "voice") channel.voice = ParseInt(words[i + 1], lineNumber);
+                    else if (words[i] == "pan") channel.panning = ParseInt(words[i + 1], lineNumber);
+                    else Fail(lineNumber, "unknown channel option " + words[i]);
+                }
                 if (channel.name == "sync") syncChannel_ = static_cast<int>(channels_.size());
                 channels_.push_back(channel);
             } else if (key == "phrase") {
@@ -531,6 +536,13 @@ class Compiler {
         if (token.effect >= 0) {
             cell.effect = static_cast<std::uint8_t>(token.effect);
             cell.param = static_cast<std::uint8_t>(token.param);
+        }
+        // A note with an instrument resets the panning to the sample's, so a
+        // panned channel repeats its setting on every note that leaves room.
+        const int panning = channels_[static_cast<std::size_t>(channel)].panning;
+        if (panning >= 0 && cell.instrument != 0 && cell.effect == 0 && cell.param == 0) {
+            cell.effect = EffectSetPanning;
+            cell.param = static_cast<std::uint8_t>(panning);
         }
         target = cell;
     }
