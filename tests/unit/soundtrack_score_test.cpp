@@ -80,7 +80,8 @@ TEST(SoundtrackScore, ExpandsChordsDegreesAndArpeggios) {
 TEST(SoundtrackScore, FaultsNameTheLine) {
     struct Case { std::string tail; std::string message; };
     const Case cases[] = {
-        {"pattern long\n    chords Am\n    bass line line line line line\norder long\n", "runs past the end"},
+        {"pattern long\n    chords Am\n    bass line line line line line\norder long\n", "score line 30: phrase line runs past the end"},
+        {"phrase fx bass\n    A-2:4G1\n", "two hex digits"},
         {"pattern odd\n    bass nothing\norder odd\n", "score line 29: unknown phrase nothing"},
         {"pattern odd\n    chords Hm\norder odd\n", "bad chord"},
         {"pattern bare\n    bass line\norder bare\n", "without chords"},

@@ -50,6 +50,7 @@ struct PatternPlan {
     int rows = 64;
     std::vector<std::string> chords;                    // "." continues the previous one
     std::map<int, std::vector<Item>> lanes;             // channel index -> items
+    std::map<int, int> laneLines;                       // channel index -> score line
     int line = 0;
 };
 
@@ -63,8 +64,9 @@ struct Channel {
     int panning = -1;  // 0..255 set with every note, or -1 for the sample's own
 };
 
+// Line 0 stands for the score as a whole.
 [[noreturn]] void Fail(int line, const std::string& message) {
-    throw ScoreError("score line " + std::to_string(line) + ": " + message);
+    throw ScoreError(line > 0 ? "score line " + std::to_string(line) + ": " + message : "score: " + message);
 }
 
 int ParseInt(const std::string& text, int line) {
@@ -218,7 +220,9 @@ Token ParseToken(const std::string& text, const std::map<std::string, int>& inst
             token.volume = ParseInt(value, line);
             if (token.volume < 0 || token.volume > 64) Fail(line, "volume out of range in " + text);
         } else if (kind == ':') {
-            if (value.size() != 3) Fail(line, "effect needs a letter and two hex digits: " + text);
+            if (value.size() != 3 || !std::isxdigit(static_cast<unsigned char>(value[1])) ||
+                !std::isxdigit(static_cast<unsigned char>(value[2])))
+                Fail(line, "effect needs a letter and two hex digits: " + text);
             token.effect = EffectNumber(value[0], line);
             token.param = static_cast<int>(std::stoul(value.substr(1), nullptr, 16));
         } else if (kind == '@') {
@@ -257,6 +261,7 @@ class Compiler {
             if (sync.order < 0 || sync.order >= static_cast<int>(perOrder.size())) Fail(sync.line, "sync order out of range");
             Pattern& pattern = perOrder[static_cast<std::size_t>(sync.order)];
             if (sync.row < 0 || sync.row >= pattern.rows) Fail(sync.line, "sync row out of range");
+            if (sync.scene < 0 || sync.scene > 255) Fail(sync.line, "sync parameter out of range");
             Cell& cell = pattern.At(sync.row, syncChannel_);
             cell.effect = EffectSync;
             cell.param = static_cast<std::uint8_t>(sync.scene);
@@ -268,6 +273,7 @@ class Compiler {
                    !(module.patterns[index].rows == pattern.rows && module.patterns[index].cells == pattern.cells))
                 ++index;
             if (index == module.patterns.size()) module.patterns.push_back(std::move(pattern));
+            if (index > 255) Fail(0, "more than 256 different patterns");
             module.orders.push_back(static_cast<std::uint8_t>(index));
         }
         return module;
@@ -453,7 +459,10 @@ class Compiler {
             item.phrase = name;
             items.push_back(item);
         }
-        for (int channel : LaneChannels(words[0], line)) plan.lanes[channel] = items;
+        for (int channel : LaneChannels(words[0], line)) {
+            plan.lanes[channel] = items;
+            plan.laneLines[channel] = line;
+        }
     }
 
     Chord ChordAt(const PatternPlan& plan, int row) const {
@@ -478,7 +487,7 @@ class Compiler {
                     for (const Token& token : phrase.tokens) {
                         if (cursor + phrase.step > plan.rows) {
                             if (item.mayOverrun) break;
-                            Fail(plan.line, "phrase " + item.phrase + " runs past the end of the pattern");
+                            Fail(plan.laneLines.at(channel), "phrase " + item.phrase + " runs past the end of the pattern");
                         }
                         Place(pattern, plan, channel, cursor, phrase, token, item);
                         cursor += phrase.step;
