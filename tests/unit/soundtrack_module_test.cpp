@@ -30,6 +30,7 @@ struct RenderReport {
     std::vector<double> secondRms;    // RMS of each whole second
     double peak = 0.0;
     double seconds = 0.0;
+    bool orderWentBack = false;  // the show must never see an earlier order again
 };
 
 class Soundtrack : public ::testing::Test {
@@ -53,6 +54,7 @@ class Soundtrack : public ::testing::Test {
             const std::size_t got = module.read(RenderRate, buffer.size(), buffer.data());
             if (got == 0) break;
             const int order = module.get_current_order();
+            if (order + 1 < static_cast<int>(report.orderStarts.size())) report.orderWentBack = true;
             while (static_cast<int>(report.orderStarts.size()) <= order)
                 report.orderStarts.push_back(static_cast<double>(frames) / RenderRate);
             for (std::size_t i = 0; i < got; ++i) {
@@ -82,6 +84,7 @@ TEST_F(Soundtrack, EveryOrderStartsOnTheFiveSecondGrid) {
     for (std::size_t order = 0; order < report_.orderStarts.size(); ++order)
         EXPECT_NEAR(report_.orderStarts[order], order * PatternSeconds, 0.021) << "order " << order;
     // The closing pattern is short and the song stops after it: no jump back.
+    EXPECT_FALSE(report_.orderWentBack);
     const double closing = report_.seconds - ClosingOrder * PatternSeconds;
     EXPECT_GT(closing, 0.5);
     EXPECT_LT(closing, PatternSeconds);

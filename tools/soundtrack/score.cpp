@@ -248,6 +248,7 @@ class Compiler {
         if (module.channels % 2 == 1) Fail(0, "the channel count must be even");
         module.speed = speed_;
         module.bpm = bpm_;
+        module.restart = restart_;
         for (const std::string& name : instrumentNames_) module.instruments.push_back(MakeInstrument(name));
 
         std::vector<Pattern> perOrder;
@@ -257,6 +258,7 @@ class Compiler {
             perOrder.push_back(Expand(plan->second));
         }
         if (perOrder.empty()) Fail(0, "the order list is empty");
+        if (restart_ < 0 || restart_ >= static_cast<int>(perOrder.size())) Fail(0, "restart position out of the order list");
         for (const Sync& sync : syncs_) {
             if (sync.order < 0 || sync.order >= static_cast<int>(perOrder.size())) Fail(sync.line, "sync order out of range");
             Pattern& pattern = perOrder[static_cast<std::size_t>(sync.order)];
@@ -281,7 +283,7 @@ class Compiler {
 
   private:
     std::string title_ = "untitled";
-    int speed_ = 6, bpm_ = 125, defaultRows_ = 64;
+    int speed_ = 6, bpm_ = 125, defaultRows_ = 64, restart_ = 0;
     std::vector<std::string> instrumentNames_;
     std::map<std::string, int> instruments_;
     std::vector<Channel> channels_;
@@ -349,6 +351,9 @@ class Compiler {
             } else if (key == "bpm") {
                 need(2);
                 bpm_ = ParseInt(words[1], lineNumber);
+            } else if (key == "restart") {
+                need(2);
+                restart_ = ParseInt(words[1], lineNumber);
             } else if (key == "rows") {
                 need(2);
                 defaultRows_ = ParseInt(words[1], lineNumber);
