@@ -222,19 +222,29 @@ Instrument Bass() {
     return instrument;
 }
 
-// Three detuned saws over a loop of many cycles, so the chorus is part of the sample.
-Instrument Pad() {
+// Three detuned saws over a loop of many cycles, so the chorus is part of the
+// sample; `harmonics` and `rolloff` set how bright it is.
+Instrument ChorusPad(const std::string& name, int harmonics, double rolloff, double volume) {
     constexpr int loopCycles = 128;
     std::vector<Partial> partials;
     const int voices[] = {loopCycles - 1, loopCycles, loopCycles + 1};
     double phase = 0.3;
     for (int cycles : voices) {
-        AddSawSquare(partials, cycles, 14, 1.0, 0.2, 4.0, phase);
+        AddSawSquare(partials, cycles, harmonics, 1.0, 0.2, rolloff, phase);
         phase += 2.1;
     }
-    Instrument instrument = Tonal("pad", ToPcm(Additive(loopCycles * CycleFrames, partials), 0.95), 0.5);
+    Instrument instrument = Tonal(name, ToPcm(Additive(loopCycles * CycleFrames, partials), 0.95), volume);
     instrument.volumeEnvelope = {{{0, 0}, {8, 50}, {48, 44}}, 2};
     instrument.fadeout = 0x0300;
+    return instrument;
+}
+
+Instrument Pad() { return ChorusPad("pad", 14, 4.0, 0.5); }
+
+// The same chorus with the top rolled off: warm, for the quiet sections.
+Instrument WarmPad() {
+    Instrument instrument = ChorusPad("warmpad", 6, 1.5, 0.6);
+    instrument.volumeEnvelope = {{{0, 0}, {24, 52}, {64, 46}}, 2};
     return instrument;
 }
 
@@ -299,7 +309,7 @@ Instrument RiserHalf() { return Riser("riserhalf", 128); }
 const std::map<std::string, std::function<Instrument()>>& Builders() {
     static const std::map<std::string, std::function<Instrument()>> builders = {
         {"kick", Kick},   {"snare", Snare}, {"clap", Clap}, {"hat", ClosedHat}, {"openhat", OpenHat},
-        {"crash", Crash}, {"bubble", Bubble}, {"bell", Bell}, {"bass", Bass},   {"pad", Pad},
+        {"crash", Crash}, {"bubble", Bubble}, {"bell", Bell}, {"bass", Bass},   {"pad", Pad}, {"warmpad", WarmPad},
         {"lead", Lead},   {"echo", Echo},  {"arp", Arp},     {"riser", RiserFull}, {"riserhalf", RiserHalf},
     };
     return builders;
