@@ -1,0 +1,130 @@
+// Checks the generated soundtrack the way the show uses it: rendered through
+// libopenmpt, the player the show plays it with.
+#include <gtest/gtest.h>
+
+#include <libopenmpt/libopenmpt.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double PatternSeconds = 64 * 0.080;  // speed 4 at 125 BPM: 80 ms a row
+constexpr int LastSceneOrder = 34;
+constexpr int ClosingOrder = 35;
+constexpr int RenderRate = 44100;
+constexpr std::size_t TickFrames = RenderRate / 50;  // one 20 ms tick per read
+
+std::vector<char> ReadModule() {
+    std::ifstream in(GLYPHWERK_DATA_DIR "/bubblin2.xm", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What one full render of the song showed.
+struct RenderReport {
+    std::vector<double> orderStarts;  // seconds at which each order was first reported
+    std::vector<double> secondRms;    // RMS of each whole second
+    double peak = 0.0;
+    double seconds = 0.0;
+    bool orderWentBack = false;  // the show must never see an earlier order again
+};
+
+class Soundtrack : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        const std::vector<char> bytes = ReadModule();
+        ASSERT_FALSE(bytes.empty()) << "build the data target first: " GLYPHWERK_DATA_DIR "/bubblin2.xm";
+        module_ = std::make_unique<openmpt::module>(bytes);
+        report_ = Render(*module_);
+        module_->set_position_order_row(0, 0);
+    }
+    static void TearDownTestSuite() { module_.reset(); }
+
+    static RenderReport Render(openmpt::module& module) {
+        RenderReport report;
+        std::vector<float> buffer(TickFrames);
+        std::size_t frames = 0;
+        double secondSum = 0.0;
+        std::size_t secondFrames = 0;
+        for (;;) {
+            const std::size_t got = module.read(RenderRate, buffer.size(), buffer.data());
+            if (got == 0) break;
+            const int order = module.get_current_order();
+            if (order + 1 < static_cast<int>(report.orderStarts.size())) report.orderWentBack = true;
+            while (static_cast<int>(report.orderStarts.size()) <= order)
+                report.orderStarts.push_back(static_cast<double>(frames) / RenderRate);
+            for (std::size_t i = 0; i < got; ++i) {
+                report.peak = std::max(report.peak, static_cast<double>(std::fabs(buffer[i])));
+                secondSum += static_cast<double>(buffer[i]) * buffer[i];
+                if (++secondFrames == RenderRate) {
+                    report.secondRms.push_back(std::sqrt(secondSum / RenderRate));
+                    secondSum = 0.0;
+                    secondFrames = 0;
+                }
+            }
+            frames += got;
+        }
+        report.seconds = static_cast<double>(frames) / RenderRate;
+        return report;
+    }
+
+    static std::unique_ptr<openmpt::module> module_;
+    static RenderReport report_;
+};
+
+std::unique_ptr<openmpt::module> Soundtrack::module_;
+RenderReport Soundtrack::report_;
+
+TEST_F(Soundtrack, EveryOrderStartsOnTheFiveSecondGrid) {
+    ASSERT_EQ(report_.orderStarts.size(), static_cast<std::size_t>(ClosingOrder + 1));
+    for (std::size_t order = 0; order < report_.orderStarts.size(); ++order)
+        EXPECT_NEAR(report_.orderStarts[order], order * PatternSeconds, 0.021) << "order " << order;
+    // The closing pattern is short and the song stops after it: no jump back.
+    EXPECT_FALSE(report_.orderWentBack);
+    const double closing = report_.seconds - ClosingOrder * PatternSeconds;
+    EXPECT_GT(closing, 0.5);
+    EXPECT_LT(closing, PatternSeconds);
+    EXPECT_NEAR(module_->get_duration_seconds(), report_.seconds, 0.2);
+    EXPECT_EQ(module_->get_num_orders(), ClosingOrder + 1);
+    for (int order = 0; order <= LastSceneOrder; ++order)
+        EXPECT_EQ(module_->get_pattern_num_rows(module_->get_order_pattern(order)), 64) << "order " << order;
+}
+
+TEST_F(Soundtrack, LoudWithoutClippingAndNeverSilent) {
+    EXPECT_LT(report_.peak, std::pow(10.0, -0.3 / 20.0));
+    for (std::size_t second = 0; second < report_.secondRms.size(); ++second)
+        EXPECT_GT(report_.secondRms[second], std::pow(10.0, -45.0 / 20.0)) << "second " << second;
+}
+
+// A sync command marks the first row of every scene, with the scene number.
+TEST_F(Soundtrack, SyncCommandOnEverySceneStart) {
+    struct SceneStart { int scene, order, row; };
+    const SceneStart starts[] = {
+        {0, 0, 0},   {1, 2, 0},   {2, 6, 0},   {3, 7, 0},   {4, 7, 32},  {5, 8, 0},   {6, 9, 0},
+        {7, 10, 0},  {8, 11, 0},  {9, 11, 32}, {10, 12, 0}, {11, 14, 0}, {12, 14, 32}, {13, 15, 0},
+        {14, 19, 0}, {15, 23, 0}, {16, 23, 32}, {17, 24, 0}, {18, 26, 0}, {19, 30, 0}, {20, 30, 32},
+        {21, 30, 52}, {22, 31, 0}, {23, 34, 0}, {24, 34, 16},
+    };
+    std::vector<SceneStart> found;
+    for (int order = 0; order < module_->get_num_orders(); ++order) {
+        const int pattern = module_->get_order_pattern(order);
+        for (int row = 0; row < module_->get_pattern_num_rows(pattern); ++row)
+            for (int channel = 0; channel < module_->get_num_channels(); ++channel)
+                if (module_->format_pattern_row_channel_command(pattern, row, channel, openmpt::module::command_effect) == "Z")
+                    found.push_back({module_->get_pattern_row_channel_command(pattern, row, channel,
+                                                                              openmpt::module::command_parameter),
+                                     order, row});
+    }
+    ASSERT_EQ(found.size(), std::size(starts));
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].scene, starts[i].scene) << "sync " << i;
+        EXPECT_EQ(found[i].order, starts[i].order) << "sync " << i;
+        EXPECT_EQ(found[i].row, starts[i].row) << "sync " << i;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "score.h"
+#include "xm_writer.h"
+
+namespace {
+
+using soundtrack::Module;
+
+// Channels: 0 bass, 1-3 pads, 4 arp, 5 sync. Patterns are one 16-row bar.
+const std::string Head = R"(speed 4
+bpm 125
+rows 16
+instruments bass pad arp
+channel bass
+channel pad1 voice 1 pan 80
+channel pad2 voice 2
+channel pad3 voice 3
+channel arp
+channel sync
+phrase line bass step 4 oct 2
+    1 5 8 ^
+phrase hold pad step 16 oct 4
+    c
+phrase run arp step 2 oct 5
+    a ~
+phrase sharp arp step 16
+    F#3v20:A01 # a sharp, then a comment
+pattern one
+    chords Am
+    bass line
+    pad hold
+    arp run
+pattern two from one
+    chords C
+    bass _4 line+2>
+    arp sharp
+)";
+
+const soundtrack::Cell& CellAt(const Module& m, int order, int row, int channel) {
+    return m.patterns[m.orders[static_cast<std::size_t>(order)]].At(row, channel);
+}
+
+TEST(SoundtrackScore, ExpandsChordsDegreesAndArpeggios) {
+    const Module m = soundtrack::CompileScore(Head + "order one one two\nsync 5 2 4\n");
+    ASSERT_EQ(m.channels, 6);
+    EXPECT_EQ(m.speed, 4);
+    EXPECT_EQ(m.bpm, 125);
+    ASSERT_EQ(m.orders, (std::vector<std::uint8_t>{0, 0, 1}));  // the repeat is stored once
+    struct Case { int order, row, channel, note, volume, effect, param; const char* why; };
+    const Case cases[] = {
+        {0, 0, 0, 34, 0, 0, 0, "degree 1 over Am in octave 2 is A-2"},
+        {0, 4, 0, 41, 0, 0, 0, "degree 5 is the fifth above, E-3"},
+        {0, 8, 0, 46, 0, 0, 0, "degree 8 is the octave, A-3"},
+        {0, 12, 0, 97, 0, 0, 0, "^ releases the key"},
+        {0, 0, 1, 49, 0, 8, 80, "pad voice 1: lowest tone of Am close to E-4, C-4, panned on its note"},
+        {0, 0, 2, 53, 0, 0, 0, "pad voice 2: E-4"},
+        {0, 0, 3, 58, 0, 0, 0, "pad voice 3: A-4"},
+        {0, 0, 4, 70, 0, 0, 0x37, "arpeggio on the root A-5, minor third and fifth"},
+        {0, 1, 4, 0, 0, 0, 0x37, "the arpeggio runs through its step"},
+        {0, 3, 4, 0, 0, 0, 0x37, "~ keeps it running"},
+        {2, 4, 0, 27, 0, 0, 0, "after a 4-row rest, degree 1 over C lifted 2 semitones, D-2"},
+        {2, 0, 4, 43, 0x24, 10, 0x01, "a sharp with volume and effect A01, not a comment"},
+        {2, 4, 5, 0, 0, soundtrack::EffectSync, 5, "the sync command with the scene number"},
+    };
+    for (const Case& c : cases) {
+        const soundtrack::Cell& cell = CellAt(m, c.order, c.row, c.channel);
+        EXPECT_EQ(cell.note, c.note) << c.why;
+        EXPECT_EQ(cell.volume, c.volume) << c.why;
+        EXPECT_EQ(cell.effect, c.effect) << c.why;
+        EXPECT_EQ(cell.param, c.param) << c.why;
+    }
+    EXPECT_EQ(CellAt(m, 2, 0, 0).note, 0) << "rest rows stay empty";
+    EXPECT_EQ(CellAt(m, 0, 0, 0).instrument, 1);
+    EXPECT_EQ(CellAt(m, 0, 0, 4).instrument, 3);
+}
+
+TEST(SoundtrackScore, FaultsNameTheLine) {
+    struct Case { std::string tail; std::string message; };
+    const Case cases[] = {
+        {"pattern long\n    chords Am\n    bass line line line line line\norder long\n", "score line 30: phrase line runs past the end"},
+        {"phrase fx bass\n    A-2:4G1\n", "two hex digits"},
+        {"pattern odd\n    bass nothing\norder odd\n", "score line 29: unknown phrase nothing"},
+        {"pattern odd\n    chords Hm\norder odd\n", "bad chord"},
+        {"pattern bare\n    bass line\norder bare\n", "without chords"},
+        {"order missing\n", "unknown pattern missing"},
+        {"order one\nsync 1 0 16\n", "sync row out of range"},
+        {"phrase bad bass\n    Q-4\n", "bad token"},
+    };
+    for (const Case& c : cases) {
+        try {
+            soundtrack::CompileScore(Head + c.tail);
+            ADD_FAILURE() << "accepted: " << c.tail;
+        } catch (const soundtrack::ScoreError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+}
+
+}  // namespace

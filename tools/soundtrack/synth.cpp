@@ -1,0 +1,335 @@
+#include "synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <stdexcept>
+
+namespace soundtrack {
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr double TwoPi = 2.0 * Pi;
+
+// A small deterministic noise source (32-bit LCG), the same on every host.
+struct Noise {
+    std::uint32_t state;
+    double Next() {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / 8388608.0 - 1.0;
+    }
+};
+
+// One-pole low-pass; coefficient from a corner frequency in Hz.
+struct LowPass {
+    double coefficient;
+    double state = 0.0;
+    explicit LowPass(double cornerHz) : coefficient(1.0 - std::exp(-TwoPi * cornerHz / SynthRate)) {}
+    double Run(double x) { return state += coefficient * (x - state); }
+};
+
+struct HighPass {
+    LowPass low;
+    explicit HighPass(double cornerHz) : low(cornerHz) {}
+    double Run(double x) { return x - low.Run(x); }
+};
+
+int Frames(double seconds) { return static_cast<int>(seconds * SynthRate); }
+
+// Scales a float wave to 16 bits with its largest magnitude at `peak` of full scale.
+std::vector<std::int16_t> ToPcm(const std::vector<double>& wave, double peak) {
+    double largest = 1e-9;
+    for (double v : wave) largest = std::max(largest, std::fabs(v));
+    std::vector<std::int16_t> pcm(wave.size());
+    for (std::size_t i = 0; i < wave.size(); ++i)
+        pcm[i] = static_cast<std::int16_t>(std::lround(wave[i] / largest * peak * 32767.0));
+    return pcm;
+}
+
+// Opens a one-shot over a few frames and closes it to exact zero at the end,
+// so neither the start nor the end of the sample clicks.
+void ShapeEdges(std::vector<double>& wave, int attackFrames, int releaseFrames) {
+    const int n = static_cast<int>(wave.size());
+    for (int i = 0; i < attackFrames && i < n; ++i) wave[i] *= static_cast<double>(i) / attackFrames;
+    for (int i = 0; i < releaseFrames && i < n; ++i) wave[n - 1 - i] *= static_cast<double>(i) / releaseFrames;
+}
+
+struct Partial {
+    int cycles;        // whole cycles over the loop
+    double amplitude;
+    double phase;      // radians
+};
+
+// A loop of `frames` samples made of partials that each fit it a whole number of times.
+std::vector<double> Additive(int frames, const std::vector<Partial>& partials) {
+    std::vector<double> wave(static_cast<std::size_t>(frames), 0.0);
+    for (const Partial& p : partials) {
+        const double step = TwoPi * p.cycles / frames;
+        for (int i = 0; i < frames; ++i) wave[i] += p.amplitude * std::sin(step * i + p.phase);
+    }
+    return wave;
+}
+
+// Band-limited saw and square partials for a voice that runs `cycles` times over the loop.
+void AddSawSquare(std::vector<Partial>& partials, int cycles, int harmonics, double saw, double square,
+                  double rolloff, double phase) {
+    for (int h = 1; h <= harmonics; ++h) {
+        double amplitude = saw / h;
+        if (h % 2 == 1) amplitude += square / h;
+        amplitude *= std::exp(-(h - 1) / rolloff);
+        partials.push_back({cycles * h, amplitude, phase * h});
+    }
+}
+
+Instrument Tonal(const std::string& name, std::vector<std::int16_t> pcm, double volume) {
+    Instrument instrument;
+    instrument.name = name;
+    instrument.sample.data = std::move(pcm);
+    instrument.sample.loopStart = 0;
+    instrument.sample.loopLength = static_cast<std::uint32_t>(instrument.sample.data.size());
+    instrument.sample.relativeNote = 24;  // C-4 plays at SynthRate
+    instrument.sample.volume = static_cast<std::uint8_t>(volume * 64.0 + 0.5);
+    return instrument;
+}
+
+// Moves an instrument away from the centre: 0 is hard left, 255 hard right.
+Instrument Panned(Instrument instrument, std::uint8_t panning) {
+    instrument.sample.panning = panning;
+    return instrument;
+}
+
+Instrument OneShot(const std::string& name, std::vector<double> wave, double volume) {
+    ShapeEdges(wave, 8, Frames(0.004));
+    Instrument instrument;
+    instrument.name = name;
+    instrument.sample.data = ToPcm(wave, 0.95);
+    instrument.sample.relativeNote = 24;
+    instrument.sample.volume = static_cast<std::uint8_t>(volume * 64.0 + 0.5);
+    return instrument;
+}
+
+Instrument Kick() {
+    std::vector<double> wave(static_cast<std::size_t>(Frames(0.42)));
+    Noise noise{0x4b1d};
+    LowPass clickFilter(3000.0);
+    double phase = 0.0;
+    for (std::size_t i = 0; i < wave.size(); ++i) {
+        const double t = i / SynthRate;
+        const double frequency = 46.0 + 140.0 * std::exp(-t / 0.03);
+        phase += TwoPi * frequency / SynthRate;
+        const double body = std::sin(phase) * std::exp(-t / 0.22);
+        const double click = clickFilter.Run(noise.Next()) * std::exp(-t / 0.003) * 0.8;
+        wave[i] = std::tanh(1.6 * body) + click;
+    }
+    return OneShot("kick", std::move(wave), 1.0);
+}
+
+Instrument Snare() {
+    std::vector<double> wave(static_cast<std::size_t>(Frames(0.30)));
+    Noise noise{0x5a4e};
+    LowPass body(7000.0);
+    HighPass air(400.0);
+    for (std::size_t i = 0; i < wave.size(); ++i) {
+        const double t = i / SynthRate;
+        const double tone = 0.55 * std::sin(TwoPi * 185.0 * t) * std::exp(-t / 0.045) +
+                            0.30 * std::sin(TwoPi * 330.0 * t) * std::exp(-t / 0.025);
+        const double hiss = air.Run(body.Run(noise.Next())) * std::exp(-t / 0.085);
+        wave[i] = tone + 0.9 * hiss;
+    }
+    return OneShot("snare", std::move(wave), 1.0);
+}
+
+Instrument Clap() {
+    std::vector<double> wave(static_cast<std::size_t>(Frames(0.28)));
+    Noise noise{0xc1a9};
+    HighPass low(900.0);
+    LowPass high(5000.0);
+    for (std::size_t i = 0; i < wave.size(); ++i) {
+        const double t = i / SynthRate;
+        double level = std::exp(-std::max(0.0, t - 0.024) / 0.07);
+        for (double burst : {0.0, 0.009, 0.017}) {
+            if (t >= burst && t < 0.024) level = std::max(level, std::exp(-(t - burst) / 0.0035));
+        }
+        wave[i] = high.Run(low.Run(noise.Next())) * level;
+    }
+    return OneShot("clap", std::move(wave), 0.8);
+}
+
+// Six square waves at unrelated pitches, the classic metallic cymbal core, plus noise.
+std::vector<double> Metal(double seconds, double decay, std::uint32_t seed, double noiseShare) {
+    std::vector<double> wave(static_cast<std::size_t>(Frames(seconds)));
+    Noise noise{seed};
+    HighPass band1(6000.0), band2(6000.0);
+    const double pitches[] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
+    for (std::size_t i = 0; i < wave.size(); ++i) {
+        const double t = i / SynthRate;
+        double metal = 0.0;
+        for (double p : pitches) metal += std::fmod(p * 1.7 * t, 1.0) < 0.5 ? 1.0 : -1.0;
+        const double mix = metal / 6.0 * (1.0 - noiseShare) + noise.Next() * noiseShare;
+        wave[i] = band2.Run(band1.Run(mix)) * std::exp(-t / decay);
+    }
+    return wave;
+}
+
+Instrument ClosedHat() { return Panned(OneShot("hat", Metal(0.09, 0.022, 0x4a7, 0.55), 0.55), 0xa0); }
+Instrument OpenHat() { return Panned(OneShot("openhat", Metal(0.40, 0.12, 0x0a7, 0.55), 0.5), 0xa0); }
+
+Instrument Crash() {
+    std::vector<double> wave = Metal(1.25, 0.42, 0xc7a5, 0.7);
+    LowPass soften(9000.0);
+    for (double& v : wave) v = soften.Run(v);
+    return Panned(OneShot("crash", std::move(wave), 0.6), 0x98);
+}
+
+// A drop of water: a sine whose pitch shoots up as it fades.
+Instrument Bubble() {
+    std::vector<double> wave(static_cast<std::size_t>(Frames(0.16)));
+    double phase = 0.0;
+    const double base = SynthRate / CycleFrames;
+    for (std::size_t i = 0; i < wave.size(); ++i) {
+        const double t = i / SynthRate;
+        phase += TwoPi * base * (1.0 + 2.2 * (1.0 - std::exp(-t / 0.05))) / SynthRate;
+        wave[i] = std::sin(phase) * std::exp(-t / 0.045) * std::min(1.0, t / 0.003);
+    }
+    return Panned(OneShot("bubble", std::move(wave), 0.8), 0x58);
+}
+
+// Mallet bell: decaying partials, the upper ones slightly stretched.
+Instrument Bell() {
+    std::vector<double> wave(static_cast<std::size_t>(Frames(0.9)));
+    const double base = SynthRate / CycleFrames;
+    struct Mode { double ratio, amplitude, decay; };
+    const Mode modes[] = {{1.0, 1.0, 0.45}, {2.0, 0.45, 0.30}, {3.0, 0.18, 0.18}, {4.07, 0.22, 0.10}, {5.43, 0.10, 0.05}};
+    for (std::size_t i = 0; i < wave.size(); ++i) {
+        const double t = i / SynthRate;
+        double v = 0.0;
+        for (const Mode& m : modes) v += m.amplitude * std::sin(TwoPi * base * m.ratio * t) * std::exp(-t / m.decay);
+        wave[i] = v;
+    }
+    return Panned(OneShot("bell", std::move(wave), 1.0), 0xb0);
+}
+
+Instrument Bass() {
+    std::vector<Partial> partials;
+    AddSawSquare(partials, 1, 48, 0.8, 0.35, 7.0, 0.0);
+    partials[0].amplitude += 0.6;  // a firm fundamental under the buzz
+    Instrument instrument = Tonal("bass", ToPcm(Additive(CycleFrames, partials), 0.95), 0.62);
+    instrument.volumeEnvelope = {{{0, 64}, {6, 46}, {30, 36}}, 2};
+    instrument.fadeout = 0x0c00;
+    return instrument;
+}
+
+// Three detuned saws over a loop of many cycles, so the chorus is part of the
+// sample; `harmonics` and `rolloff` set how bright it is.
+Instrument ChorusPad(const std::string& name, int harmonics, double rolloff, double volume) {
+    constexpr int loopCycles = 128;
+    std::vector<Partial> partials;
+    const int voices[] = {loopCycles - 1, loopCycles, loopCycles + 1};
+    double phase = 0.3;
+    for (int cycles : voices) {
+        AddSawSquare(partials, cycles, harmonics, 1.0, 0.2, rolloff, phase);
+        phase += 2.1;
+    }
+    Instrument instrument = Tonal(name, ToPcm(Additive(loopCycles * CycleFrames, partials), 0.95), volume);
+    instrument.volumeEnvelope = {{{0, 0}, {8, 50}, {48, 44}}, 2};
+    instrument.fadeout = 0x0300;
+    return instrument;
+}
+
+Instrument Pad() { return ChorusPad("pad", 14, 4.0, 0.5); }
+
+// The same chorus with the top rolled off: warm, for the quiet sections.
+Instrument WarmPad() {
+    Instrument instrument = ChorusPad("warmpad", 6, 1.5, 0.6);
+    instrument.volumeEnvelope = {{{0, 0}, {24, 52}, {64, 46}}, 2};
+    return instrument;
+}
+
+Instrument Lead() {
+    constexpr int loopCycles = 128;
+    std::vector<Partial> partials;
+    AddSawSquare(partials, loopCycles, 22, 1.0, 0.5, 9.0, 0.0);
+    AddSawSquare(partials, loopCycles + 1, 22, 0.7, 0.2, 9.0, 1.3);
+    Instrument instrument = Tonal("lead", ToPcm(Additive(loopCycles * CycleFrames, partials), 0.95), 0.85);
+    instrument.volumeEnvelope = {{{0, 0}, {1, 64}, {10, 50}, {60, 44}}, 3};
+    instrument.fadeout = 0x0600;
+    instrument.vibratoType = 0;  // sine
+    instrument.vibratoSweep = 40;
+    instrument.vibratoDepth = 5;
+    instrument.vibratoRate = 22;
+    return instrument;
+}
+
+// The lead's echo, left of the dry lead so the two spread apart.
+Instrument Echo() {
+    Instrument instrument = Panned(Lead(), 0x48);
+    instrument.name = "echo";
+    return instrument;
+}
+
+// A hollow square for fast chip arpeggios.
+Instrument Arp() {
+    std::vector<Partial> partials;
+    AddSawSquare(partials, 1, 17, 0.0, 1.0, 14.0, 0.0);
+    Instrument instrument = Tonal("arp", ToPcm(Additive(CycleFrames, partials), 0.95), 0.34);
+    instrument.volumeEnvelope = {{{0, 64}, {4, 38}, {24, 22}}, 2};
+    instrument.fadeout = 0x0a00;
+    return Panned(instrument, 0x50);
+}
+
+// Air that swells for `ticks` and then stops by itself, for build-ups.
+Instrument Riser(const std::string& name, std::uint16_t ticks) {
+    constexpr int frames = 8192;
+    std::vector<double> wave(frames);
+    Noise noise{0x7153};
+    HighPass thin(1500.0);
+    LowPass soft(9000.0);
+    for (double& v : wave) v = soft.Run(thin.Run(noise.Next()));
+    // Fade both ends of the loop into each other so the seam is inaudible.
+    constexpr int seam = 512;
+    for (int i = 0; i < seam; ++i) {
+        const double w = static_cast<double>(i) / seam;
+        wave[frames - seam + i] = wave[frames - seam + i] * (1.0 - w) + wave[i] * w;
+    }
+    std::vector<double> loop(wave.begin() + seam, wave.end());
+    Instrument instrument = Tonal(name, ToPcm(loop, 0.9), 0.4);
+    const auto at = [ticks](int eighths) { return static_cast<std::uint16_t>(ticks * eighths / 8); };
+    instrument.volumeEnvelope = {{{0, 0}, {at(4), 10}, {at(6), 30}, {static_cast<std::uint16_t>(ticks - 4), 64}, {ticks, 0}}, -1};
+    instrument.fadeout = 0x1000;
+    return instrument;
+}
+
+// A whole 64-row pattern of swell at four ticks a row, or half of one.
+Instrument RiserFull() { return Riser("riser", 256); }
+Instrument RiserHalf() { return Riser("riserhalf", 128); }
+
+const std::map<std::string, std::function<Instrument()>>& Builders() {
+    static const std::map<std::string, std::function<Instrument()>> builders = {
+        {"kick", Kick},   {"snare", Snare}, {"clap", Clap}, {"hat", ClosedHat}, {"openhat", OpenHat},
+        {"crash", Crash}, {"bubble", Bubble}, {"bell", Bell}, {"bass", Bass},   {"pad", Pad}, {"warmpad", WarmPad},
+        {"lead", Lead},   {"echo", Echo},  {"arp", Arp},     {"riser", RiserFull}, {"riserhalf", RiserHalf},
+    };
+    return builders;
+}
+
+}  // namespace
+
+const std::vector<std::string>& InstrumentNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const auto& entry : Builders()) list.push_back(entry.first);
+        return list;
+    }();
+    return names;
+}
+
+Instrument MakeInstrument(const std::string& name) {
+    const auto found = Builders().find(name);
+    if (found == Builders().end()) throw std::invalid_argument("unknown instrument: " + name);
+    return found->second();
+}
+
+}  // namespace soundtrack
