@@ -53,8 +53,13 @@ wait_for_file "$work/modes.before" || fail "the shell in the pane did not start"
 # One job, so that a suspend stops all of it.
 type_line "sh -c '\"\$0\" --mute; echo \$? > \"\$1/status\"; stty -g > \"\$1/modes.after\"' '$GLYPHWERK' '$work'"
 wait_for '#{alternate_on} #{cursor_flag}' '1 0' || fail "no alternate screen with a hidden cursor"
-sleep 0.5
-t capture-pane -p -t e2e | grep -q -e '▄' -e '▀' || fail "no half blocks drawn"
+# The show opens on black; the checker planes come in after about 3.6 s.
+i=0
+until t capture-pane -p -t e2e | grep -q -e '▄' -e '▀'; do
+    i=$((i + 1))
+    [ "$i" -le 100 ] || fail "no half blocks drawn"
+    sleep 0.1
+done
 t send-keys -t e2e x
 t send-keys -t e2e Up
 t send-keys -t e2e F5
