@@ -10,7 +10,8 @@ namespace assets {
 void SetExecutablePath(const char* argv0);
 
 // Resolves a path such as "data/fontti.raw": the working directory first,
-// then beside the executable, then the installed share directory. Returns
+// then beside the executable, then the share directory of the tree the
+// executable was installed to, then the configured one. Returns
 // the first candidate whose data directory exists (the relative path itself
 // if none does, so that errors name what the show asked for).
 std::string DataPath(std::string_view relative);

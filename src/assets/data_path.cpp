@@ -46,6 +46,10 @@ std::string DataPath(std::string_view relative) {
     const std::string share = std::string(GLYPHWERK_DATADIR) + "/";
     if (IsDirectory(dir)) return path;
     if (!ExecutableDir.empty() && IsDirectory(ExecutableDir + dir)) return ExecutableDir + path;
+    // An installed tree keeps bin/ and share/glyphwerk/ side by side, wherever
+    // it was installed to.
+    const std::string installed = ExecutableDir + "../share/glyphwerk/";
+    if (!ExecutableDir.empty() && IsDirectory(installed + dir)) return installed + path;
     if (IsDirectory(share + dir)) return share + path;
     return path;
 }
