@@ -5,7 +5,7 @@
 #include "render3d/culling.h"
 #include "render3d/depth_sort.h"
 #include "render3d/fillers.h"
-#include "render3d/perspective_filler.h"
+#include "render3d/depth_correct_filler.h"
 #include "render3d/transform.h"
 
 namespace render3d {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "render3d/fillers.h"
-#include "render3d/perspective_filler.h"
+#include "render3d/depth_correct_filler.h"
 
 namespace {
 

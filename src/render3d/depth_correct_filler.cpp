@@ -1,4 +1,4 @@
-#include "render3d/perspective_filler.h"
+#include "render3d/depth_correct_filler.h"
 
 #include <algorithm>
 #include <cmath>
