@@ -1,6 +1,7 @@
 // Entry point: options, backend choice, data checks, then the show.
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "assets/data_files.h"
@@ -51,5 +52,11 @@ int main(int argc, char** argv) {
 
     const int status = shell::RunShow();
     platform::RestoreConsole();
+    // A module that exists but would not play is only known once the show
+    // has started; say so now that the terminal is ours to write to again.
+    // (A missing one was reported before the console was taken.)
+    if (music::MusicStartError()[0] != '\0' && std::filesystem::exists(assets::DataPath(music::ModulePath))) {
+        std::fprintf(stderr, "glyphwerk: music: %s; the show ran without music\n", music::MusicStartError());
+    }
     return status;
 }
