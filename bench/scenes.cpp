@@ -2,7 +2,10 @@
 // headless backend, at a scene clock in the middle of the scene's action.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -29,6 +32,8 @@ constexpr ScenePosition Positions[25] = {
 void StartUpOnce() {
     static bool started = false;
     if (started) return;
+    // The build's data, wherever the benchmark is started from.
+    if (chdir(GLYPHWERK_DATA_DIR "/..") != 0) std::perror(GLYPHWERK_DATA_DIR);
     platform::UseBackend(platform::Backend::Headless);
     platform::headless::Reset();
     shell::StartUp(false);
