@@ -3,8 +3,8 @@
 #   bench/startup.sh [BUILD_DIR]    (default: build)
 # 1. Process start to the first presented frame, headless: frames mode with
 #    a one-line script, timed from exec to exit (an upper bound), best of 20.
-# 2. The same in a real terminal (tmux, --mute): exec to the first frame
-#    write, read from strace's timestamps when strace is installed.
+# 2. The same in a real terminal, muted and with the audio device probe:
+#    start to the first frame write, from script(1)'s output timing.
 # 3. Peak resident memory (VmHWM) of a real run after 30 s of the show and of
 #    a frames-mode walk through every scene.
 set -eu
@@ -21,13 +21,17 @@ for _ in $(seq 20); do
 done
 echo "headless start to first frame (exec to exit, best of 20): $best us"
 
-if command -v strace > /dev/null && command -v script > /dev/null; then
-    log=$(mktemp)
-    timeout 2 script -qec "strace -tt -e trace=execve,write -o '$log' '$bin' --mute" /dev/null > /dev/null 2>&1 || true
-    awk '/execve/ && !t0 { split($2, a, ":"); t0 = a[1]*3600 + a[2]*60 + a[3] }
-         /write\(1, "\\33\[\?2026h/ { split($2, a, ":"); t = a[1]*3600 + a[2]*60 + a[3];
-             printf "terminal start to first frame write (under strace): %.1f ms\n", (t - t0) * 1000; exit }' "$log"
-    rm -f "$log"
+# script(1) logs when each piece of output arrived; the first frame is the
+# first write that opens a synchronized update (DEC mode 2026).
+if command -v script > /dev/null; then
+    for mode in --mute ""; do
+        log=$(mktemp)
+        timeout 2 script -q -O "$log.out" -T "$log" -c "'$bin' $mode" > /dev/null 2>&1 || true
+        at=$(grep -a -b -o -m 1 "$(printf '\033')\[?2026h" "$log.out" | head -n 1 | cut -d: -f1)
+        ms=$(awk -v at="$at" '{ t += $1; bytes += $2 } bytes > at { printf "%.1f", t * 1000; exit }' "$log")
+        echo "terminal start to first frame${mode:+ ($mode)}: $ms ms"
+        rm -f "$log" "$log.out"
+    done
 fi
 
 sock=$(mktemp -u)

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <libopenmpt/libopenmpt.hpp>
+#include <map>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -65,7 +66,10 @@ openmpt::module* LoadModule(const char* fileName) {
         return nullptr;
     }
     try {
-        auto* module = new openmpt::module(file, QuietLog);
+        // The song is played once from the start and never sought, so the
+        // library need not walk every sub-song at load (a third of the time).
+        const std::map<std::string, std::string> loadOptions{{"load.skip_subsongs_init", "1"}};
+        auto* module = new openmpt::module(file, QuietLog, loadOptions);
         module->set_repeat_count(0);
         module->ctl_set_text("play.at_end", "stop");
         return module;
