@@ -39,6 +39,7 @@ tmux -S "$sock" new-session -d -x 80 -y 50 "'$bin' --mute 2> /dev/null & echo \$
 sleep 30
 pid=$(cat "$sock.pid")
 echo "real run, peak resident memory after 30 s: $(awk '/VmHWM/ { print $2, $3 }' /proc/"$pid"/status)"
+kill "$pid"
 tmux -S "$sock" kill-server
 rm -f "$sock.pid"
 
