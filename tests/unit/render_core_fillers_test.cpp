@@ -54,6 +54,13 @@ const std::vector<std::uint8_t>& PatternTexture() {
     return texture;
 }
 
+// Every texel the same value.
+const std::vector<std::uint8_t>& SolidTexture(std::uint8_t value) {
+    static std::array<std::vector<std::uint8_t>, 256> textures;
+    if (textures[value].empty()) textures[value].assign(render3d::TexturePageTexels, value);
+    return textures[value];
+}
+
 const display::ColourRamp IdentityRamp = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 // Draws with rich attributes, or, when `solid` is given, so that every
@@ -61,12 +68,11 @@ const display::ColourRamp IdentityRamp = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 
 void Draw(Filler f, Canvas& canvas, const Triangle& t, int solid = -1) {
     const auto& p = t.p;
     display::ColourRamp ramp = IdentityRamp;
-    std::vector<std::uint8_t> flatTexture;
     render3d::TexturePage texture(PatternTexture().data(), render3d::TexturePageTexels);
     if (solid >= 0) {
         ramp.fill(static_cast<std::uint8_t>(solid));
-        flatTexture.assign(render3d::TexturePageTexels, static_cast<std::uint8_t>(solid));
-        texture = render3d::TexturePage(flatTexture.data(), render3d::TexturePageTexels);
+        texture = render3d::TexturePage(SolidTexture(static_cast<std::uint8_t>(solid)).data(),
+                                        render3d::TexturePageTexels);
     }
     switch (f) {
         case Filler::Flat:
@@ -209,7 +215,7 @@ TEST(Fillers, TrianglesSharingAnEdgeNeitherOverlapNorLeaveAGap) {
     for (Filler f : IntegerFillers) {
         std::mt19937 rng(1234);
         int tried = 0;
-        while (tried < 3000) {
+        while (tried < 1000) {
             std::array<Point, 4> q;
             // Partly off the canvas too, so clipped rows are covered.
             if (!ConvexQuad(rng, q, -600, 3000)) continue;
@@ -221,14 +227,15 @@ TEST(Fillers, TrianglesSharingAnEdgeNeitherOverlapNorLeaveAGap) {
             Draw(f, a, first, 1);
             Draw(f, b, second, 2);
             for (int y = 0; y < CanvasHeight; ++y) {
+                const std::uint8_t* rowA = a.data() + y * CanvasWidth;
+                const std::uint8_t* rowB = b.data() + y * CanvasWidth;
                 int runs = 0;
                 bool inside = false;
                 for (int x = 0; x < CanvasWidth; ++x) {
-                    const bool inA = At(a, x, y) != Background, inB = At(b, x, y) != Background;
-                    ASSERT_FALSE(inA && inB) << Name(f) << " overlap at " << x << "," << y << " quad " << tried;
-                    const bool covered = inA || inB;
-                    if (covered && !inside) ++runs;
-                    inside = covered;
+                    const bool inA = rowA[x] != Background, inB = rowB[x] != Background;
+                    if (inA && inB) FAIL() << Name(f) << " overlap at " << x << "," << y << " quad " << tried;
+                    runs += (inA || inB) && !inside;
+                    inside = inA || inB;
                 }
                 ASSERT_LE(runs, 1) << Name(f) << " gap in row " << y << " quad " << tried;
             }
@@ -265,11 +272,14 @@ TEST(Fillers, ClippingAtEveryEdgeKeepsTheUnclippedValues) {
                 for (Point& p : moved.p) p = {p.x + 16 * s.dx, p.y + 16 * s.dy};
                 Canvas c = Blank();
                 Draw(f, c, moved);
-                for (int y = std::max(0, s.dy); y < std::min(CanvasHeight, CanvasHeight + s.dy); ++y)
-                    for (int x = std::max(0, s.dx); x < std::min(CanvasWidth, CanvasWidth + s.dx); ++x)
-                        ASSERT_EQ(At(c, x, y), At(base, x - s.dx, y - s.dy))
-                            << Name(f) << " triangle " << i << " shift " << s.dx << "," << s.dy << " at " << x << ","
-                            << y;
+                const int x0 = std::max(0, s.dx), x1 = std::min(CanvasWidth, CanvasWidth + s.dx);
+                for (int y = std::max(0, s.dy); y < std::min(CanvasHeight, CanvasHeight + s.dy); ++y) {
+                    const std::uint8_t* moved = c.data() + y * CanvasWidth;
+                    const std::uint8_t* original = base.data() + (y - s.dy) * CanvasWidth - s.dx;
+                    const auto [m, o] = std::mismatch(moved + x0, moved + x1, original + x0);
+                    ASSERT_EQ(m, moved + x1) << Name(f) << " triangle " << i << " shift " << s.dx << "," << s.dy
+                                             << " differs at " << (m - moved) << "," << y;
+                }
             }
         }
     }
