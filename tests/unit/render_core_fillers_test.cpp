@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -114,6 +115,32 @@ TEST(Fillers, FlatTriangleCoversXPlusYBelowTen) {
     }
 }
 
+// Shapes whose edges every filler steps exactly (power-of-two heights keep
+// the interpolating fillers' 1/dy exact): the same pixels from all four.
+TEST(Fillers, AllFillersCoverTheSamePixels) {
+    struct Case { std::array<Point, 3> p; bool (*covered)(int x, int y); const char* why; };
+    const Case cases[] = {
+        {{{{0, 0}, {128, 0}, {0, 128}}}, [](int x, int y) { return x + y < 8; }, "flat top"},
+        {{{{0, 128}, {128, 0}, {0, 0}}}, [](int x, int y) { return x + y < 8; }, "flat top, listed backwards"},
+        {{{{0, 0}, {128, 64}, {0, 128}}}, [](int x, int y) { return y < 8 && x < 8 - std::abs(8 - 2 * y); },
+         "pointing right: AC left above and below B"},
+        {{{{128, 0}, {0, 64}, {128, 128}}}, [](int x, int y) { return y < 8 && x >= std::abs(8 - 2 * y) && x < 8; },
+         "pointing left: AC right"},
+    };
+    for (Filler f : {Filler::Flat, Filler::Shaded, Filler::Affine, Filler::Perspective}) {
+        for (const Case& k : cases) {
+            Canvas c = Blank();
+            Triangle t;
+            t.p = k.p;
+            Draw(f, c, t, 4);
+            for (int y = 0; y < CanvasHeight; ++y)
+                for (int x = 0; x < CanvasWidth; ++x)
+                    ASSERT_EQ(At(c, x, y), k.covered(x, y) ? 4 : Background)
+                        << Name(f) << " " << k.why << " at " << x << "," << y;
+        }
+    }
+}
+
 // Starting half a row below its vertex, a right edge of 2 pixels a row lands
 // exactly on pixel corners: row r ends before pixel 2r - 1 (right edges
 // exclude), which only holds when the edge is stepped by the 8 sixteenths
@@ -128,27 +155,41 @@ TEST(Fillers, FlatEdgeStartsAtTheFirstRowBelowItsVertex) {
 
 // Texture coordinates equal to the screen position (one texel a pixel) must
 // come back at every pixel, to within the one texel that truncated
-// gradients lose: this checks each part's gradient and the span start.
-TEST(Fillers, AffineCoordinatesFollowTheScreenPosition) {
+// gradients lose (the perspective filler rounds instead, and with equal
+// depths its interpolation is affine): this checks each part's edges and
+// gradients and the span start.
+TEST(Fillers, TextureCoordinatesFollowTheScreenPosition) {
     std::vector<std::uint8_t> texture(render3d::TexturePageTexels);
     for (int v = 0; v < 256; ++v)
         for (int u = 0; u < 256; ++u) texture[v * 256 + u] = static_cast<std::uint8_t>((u & 15) | (v & 15) << 4);
+    const render3d::TexturePage page(texture.data(), texture.size());
     std::mt19937 rng(5);
-    std::uniform_int_distribution<std::int32_t> xs(-400, 2900), ys(-300, 1900);
-    for (int i = 0; i < 500; ++i) {
-        std::array<Point, 3> p;
-        for (Point& q : p) q = {xs(rng), ys(rng)};
-        if (i % 4 == 0) p[1].y = p[0].y;  // flat tops take the other gradient rule
-        Canvas c = Blank();
-        render3d::FillAffineTriangle(c, render3d::TexturePage(texture.data(), texture.size()), p[0].x, p[0].y,
-                                     p[1].x, p[1].y, p[2].x, p[2].y, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
-        for (int y = 0; y < CanvasHeight; ++y)
-            for (int x = 0; x < CanvasWidth; ++x) {
-                if (At(c, x, y) == Background) continue;
-                const int du = ((At(c, x, y) & 15) - x) & 15, dv = ((At(c, x, y) >> 4) - y) & 15;
-                ASSERT_TRUE(du == 0 || du == 15) << "u off by " << du << " at " << x << "," << y << " triangle " << i;
-                ASSERT_TRUE(dv == 0 || dv == 15) << "v off by " << dv << " at " << x << "," << y << " triangle " << i;
+    std::uniform_int_distribution<std::int32_t> xs(-400, 2900), ys(-300, 1900), depths(5000, 900000);
+    for (Filler f : {Filler::Affine, Filler::Perspective}) {
+        for (int i = 0; i < 500; ++i) {
+            std::array<Point, 3> p;
+            for (Point& q : p) q = {xs(rng), ys(rng)};
+            if (i % 4 == 0) p[1].y = p[0].y;  // flat tops take the other rules
+            const std::int32_t d = depths(rng);
+            Canvas c = Blank();
+            if (f == Filler::Affine) {
+                render3d::FillAffineTriangle(c, page, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[0].x,
+                                             p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
+            } else {
+                render3d::FillPerspectiveTriangle(c, page, p[0].x, p[0].y, d, p[1].x, p[1].y, d, p[2].x, p[2].y, d,
+                                                  p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
             }
+            for (int y = 0; y < CanvasHeight; ++y)
+                for (int x = 0; x < CanvasWidth; ++x) {
+                    if (At(c, x, y) == Background) continue;
+                    const int du = ((At(c, x, y) & 15) - x) & 15, dv = ((At(c, x, y) >> 4) - y) & 15;
+                    const bool perspective = f == Filler::Perspective;
+                    ASSERT_TRUE(du == 0 || du == 15 || (perspective && du == 1))
+                        << Name(f) << " u off by " << du << " at " << x << "," << y << " triangle " << i;
+                    ASSERT_TRUE(dv == 0 || dv == 15 || (perspective && dv == 1))
+                        << Name(f) << " v off by " << dv << " at " << x << "," << y << " triangle " << i;
+                }
+        }
     }
 }
 
@@ -212,7 +253,7 @@ std::array<Point, 3> Shuffled(std::mt19937& rng, std::array<Point, 3> p) {
 }
 
 TEST(Fillers, TrianglesSharingAnEdgeNeitherOverlapNorLeaveAGap) {
-    for (Filler f : IntegerFillers) {
+    for (Filler f : {Filler::Flat, Filler::Shaded, Filler::Affine, Filler::Perspective}) {
         std::mt19937 rng(1234);
         int tried = 0;
         while (tried < 1000) {
