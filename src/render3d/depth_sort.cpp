@@ -27,7 +27,7 @@ constexpr int ByteOf(std::int32_t key, int pass) {
 
 // One stable counting pass on byte `pass` of the keys: positions from `in`
 // to `out`, each at the running offset of its byte, so equal bytes keep
-// their input order. Pass 0 reads the positions 0..n-1 themselves.
+// their input order. A null `in` stands for the positions 0..n-1 in order.
 void CountingPass(const std::int32_t* in, std::int32_t* out, int n, int pass) {
     std::array<std::int32_t, 256>& offsets = Histograms[pass];
     int offset = 0;

@@ -165,7 +165,8 @@ Gradients<K> GradientsFromEdges(std::int32_t heightAB, const Slopes<K>& left, co
     return gradients;
 }
 
-// A flat-topped triangle: from its two top vertices, `from` the left one.
+// No rows between A and B (a flat or nearly flat top): from those two
+// vertices directly, `from` being the one the left edge leaves.
 template <Kind K>
 Gradients<K> GradientsFromTop(const Vertex<K>& from, const Vertex<K>& to) {
     Gradients<K> gradients{};

@@ -6,7 +6,9 @@
 // edge below it, the left edge at or left of it and the right edge right of
 // it, so two triangles sharing an edge never both draw nor both miss a pixel
 // on it. They clip to the canvas and never write outside it, whatever the
-// vertices.
+// vertices. Slopes and gradients are 32-bit and wrap as the show's own do,
+// so an edge thousands of pixels long draws whatever its wrapped slope gives
+// (such edges occur only on triangles right at the camera).
 
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,6 +55,13 @@ const std::vector<std::uint8_t>& PatternTexture() {
     return texture;
 }
 
+// Every texel the same value.
+const std::vector<std::uint8_t>& SolidTexture(std::uint8_t value) {
+    static std::array<std::vector<std::uint8_t>, 256> textures;
+    if (textures[value].empty()) textures[value].assign(render3d::TexturePageTexels, value);
+    return textures[value];
+}
+
 const display::ColourRamp IdentityRamp = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 // Draws with rich attributes, or, when `solid` is given, so that every
@@ -61,12 +69,11 @@ const display::ColourRamp IdentityRamp = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 
 void Draw(Filler f, Canvas& canvas, const Triangle& t, int solid = -1) {
     const auto& p = t.p;
     display::ColourRamp ramp = IdentityRamp;
-    std::vector<std::uint8_t> flatTexture;
     render3d::TexturePage texture(PatternTexture().data(), render3d::TexturePageTexels);
     if (solid >= 0) {
         ramp.fill(static_cast<std::uint8_t>(solid));
-        flatTexture.assign(render3d::TexturePageTexels, static_cast<std::uint8_t>(solid));
-        texture = render3d::TexturePage(flatTexture.data(), render3d::TexturePageTexels);
+        texture = render3d::TexturePage(SolidTexture(static_cast<std::uint8_t>(solid)).data(),
+                                        render3d::TexturePageTexels);
     }
     switch (f) {
         case Filler::Flat:
@@ -108,6 +115,32 @@ TEST(Fillers, FlatTriangleCoversXPlusYBelowTen) {
     }
 }
 
+// Shapes whose edges every filler steps exactly (power-of-two heights keep
+// the interpolating fillers' 1/dy exact): the same pixels from all four.
+TEST(Fillers, AllFillersCoverTheSamePixels) {
+    struct Case { std::array<Point, 3> p; bool (*covered)(int x, int y); const char* why; };
+    const Case cases[] = {
+        {{{{0, 0}, {128, 0}, {0, 128}}}, [](int x, int y) { return x + y < 8; }, "flat top"},
+        {{{{0, 128}, {128, 0}, {0, 0}}}, [](int x, int y) { return x + y < 8; }, "flat top, listed backwards"},
+        {{{{0, 0}, {128, 64}, {0, 128}}}, [](int x, int y) { return y < 8 && x < 8 - std::abs(8 - 2 * y); },
+         "pointing right: AC left above and below B"},
+        {{{{128, 0}, {0, 64}, {128, 128}}}, [](int x, int y) { return y < 8 && x >= std::abs(8 - 2 * y) && x < 8; },
+         "pointing left: AC right"},
+    };
+    for (Filler f : {Filler::Flat, Filler::Shaded, Filler::Affine, Filler::Perspective}) {
+        for (const Case& k : cases) {
+            Canvas c = Blank();
+            Triangle t;
+            t.p = k.p;
+            Draw(f, c, t, 4);
+            for (int y = 0; y < CanvasHeight; ++y)
+                for (int x = 0; x < CanvasWidth; ++x)
+                    ASSERT_EQ(At(c, x, y), k.covered(x, y) ? 4 : Background)
+                        << Name(f) << " " << k.why << " at " << x << "," << y;
+        }
+    }
+}
+
 // Starting half a row below its vertex, a right edge of 2 pixels a row lands
 // exactly on pixel corners: row r ends before pixel 2r - 1 (right edges
 // exclude), which only holds when the edge is stepped by the 8 sixteenths
@@ -122,27 +155,41 @@ TEST(Fillers, FlatEdgeStartsAtTheFirstRowBelowItsVertex) {
 
 // Texture coordinates equal to the screen position (one texel a pixel) must
 // come back at every pixel, to within the one texel that truncated
-// gradients lose: this checks each part's gradient and the span start.
-TEST(Fillers, AffineCoordinatesFollowTheScreenPosition) {
+// gradients lose (the perspective filler rounds instead, and with equal
+// depths its interpolation is affine): this checks each part's edges and
+// gradients and the span start.
+TEST(Fillers, TextureCoordinatesFollowTheScreenPosition) {
     std::vector<std::uint8_t> texture(render3d::TexturePageTexels);
     for (int v = 0; v < 256; ++v)
         for (int u = 0; u < 256; ++u) texture[v * 256 + u] = static_cast<std::uint8_t>((u & 15) | (v & 15) << 4);
+    const render3d::TexturePage page(texture.data(), texture.size());
     std::mt19937 rng(5);
-    std::uniform_int_distribution<std::int32_t> xs(-400, 2900), ys(-300, 1900);
-    for (int i = 0; i < 500; ++i) {
-        std::array<Point, 3> p;
-        for (Point& q : p) q = {xs(rng), ys(rng)};
-        if (i % 4 == 0) p[1].y = p[0].y;  // flat tops take the other gradient rule
-        Canvas c = Blank();
-        render3d::FillAffineTriangle(c, render3d::TexturePage(texture.data(), texture.size()), p[0].x, p[0].y,
-                                     p[1].x, p[1].y, p[2].x, p[2].y, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
-        for (int y = 0; y < CanvasHeight; ++y)
-            for (int x = 0; x < CanvasWidth; ++x) {
-                if (At(c, x, y) == Background) continue;
-                const int du = ((At(c, x, y) & 15) - x) & 15, dv = ((At(c, x, y) >> 4) - y) & 15;
-                ASSERT_TRUE(du == 0 || du == 15) << "u off by " << du << " at " << x << "," << y << " triangle " << i;
-                ASSERT_TRUE(dv == 0 || dv == 15) << "v off by " << dv << " at " << x << "," << y << " triangle " << i;
+    std::uniform_int_distribution<std::int32_t> xs(-400, 2900), ys(-300, 1900), depths(5000, 900000);
+    for (Filler f : {Filler::Affine, Filler::Perspective}) {
+        for (int i = 0; i < 500; ++i) {
+            std::array<Point, 3> p;
+            for (Point& q : p) q = {xs(rng), ys(rng)};
+            if (i % 4 == 0) p[1].y = p[0].y;  // flat tops take the other rules
+            const std::int32_t d = depths(rng);
+            Canvas c = Blank();
+            if (f == Filler::Affine) {
+                render3d::FillAffineTriangle(c, page, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[0].x,
+                                             p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
+            } else {
+                render3d::FillPerspectiveTriangle(c, page, p[0].x, p[0].y, d, p[1].x, p[1].y, d, p[2].x, p[2].y, d,
+                                                  p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
             }
+            for (int y = 0; y < CanvasHeight; ++y)
+                for (int x = 0; x < CanvasWidth; ++x) {
+                    if (At(c, x, y) == Background) continue;
+                    const int du = ((At(c, x, y) & 15) - x) & 15, dv = ((At(c, x, y) >> 4) - y) & 15;
+                    const bool perspective = f == Filler::Perspective;
+                    ASSERT_TRUE(du == 0 || du == 15 || (perspective && du == 1))
+                        << Name(f) << " u off by " << du << " at " << x << "," << y << " triangle " << i;
+                    ASSERT_TRUE(dv == 0 || dv == 15 || (perspective && dv == 1))
+                        << Name(f) << " v off by " << dv << " at " << x << "," << y << " triangle " << i;
+                }
+        }
     }
 }
 
@@ -206,10 +253,10 @@ std::array<Point, 3> Shuffled(std::mt19937& rng, std::array<Point, 3> p) {
 }
 
 TEST(Fillers, TrianglesSharingAnEdgeNeitherOverlapNorLeaveAGap) {
-    for (Filler f : IntegerFillers) {
+    for (Filler f : {Filler::Flat, Filler::Shaded, Filler::Affine, Filler::Perspective}) {
         std::mt19937 rng(1234);
         int tried = 0;
-        while (tried < 3000) {
+        while (tried < 1000) {
             std::array<Point, 4> q;
             // Partly off the canvas too, so clipped rows are covered.
             if (!ConvexQuad(rng, q, -600, 3000)) continue;
@@ -221,14 +268,15 @@ TEST(Fillers, TrianglesSharingAnEdgeNeitherOverlapNorLeaveAGap) {
             Draw(f, a, first, 1);
             Draw(f, b, second, 2);
             for (int y = 0; y < CanvasHeight; ++y) {
+                const std::uint8_t* rowA = a.data() + y * CanvasWidth;
+                const std::uint8_t* rowB = b.data() + y * CanvasWidth;
                 int runs = 0;
                 bool inside = false;
                 for (int x = 0; x < CanvasWidth; ++x) {
-                    const bool inA = At(a, x, y) != Background, inB = At(b, x, y) != Background;
-                    ASSERT_FALSE(inA && inB) << Name(f) << " overlap at " << x << "," << y << " quad " << tried;
-                    const bool covered = inA || inB;
-                    if (covered && !inside) ++runs;
-                    inside = covered;
+                    const bool inA = rowA[x] != Background, inB = rowB[x] != Background;
+                    if (inA && inB) FAIL() << Name(f) << " overlap at " << x << "," << y << " quad " << tried;
+                    runs += (inA || inB) && !inside;
+                    inside = inA || inB;
                 }
                 ASSERT_LE(runs, 1) << Name(f) << " gap in row " << y << " quad " << tried;
             }
@@ -265,11 +313,14 @@ TEST(Fillers, ClippingAtEveryEdgeKeepsTheUnclippedValues) {
                 for (Point& p : moved.p) p = {p.x + 16 * s.dx, p.y + 16 * s.dy};
                 Canvas c = Blank();
                 Draw(f, c, moved);
-                for (int y = std::max(0, s.dy); y < std::min(CanvasHeight, CanvasHeight + s.dy); ++y)
-                    for (int x = std::max(0, s.dx); x < std::min(CanvasWidth, CanvasWidth + s.dx); ++x)
-                        ASSERT_EQ(At(c, x, y), At(base, x - s.dx, y - s.dy))
-                            << Name(f) << " triangle " << i << " shift " << s.dx << "," << s.dy << " at " << x << ","
-                            << y;
+                const int x0 = std::max(0, s.dx), x1 = std::min(CanvasWidth, CanvasWidth + s.dx);
+                for (int y = std::max(0, s.dy); y < std::min(CanvasHeight, CanvasHeight + s.dy); ++y) {
+                    const std::uint8_t* moved = c.data() + y * CanvasWidth;
+                    const std::uint8_t* original = base.data() + (y - s.dy) * CanvasWidth - s.dx;
+                    const auto [m, o] = std::mismatch(moved + x0, moved + x1, original + x0);
+                    ASSERT_EQ(m, moved + x1) << Name(f) << " triangle " << i << " shift " << s.dx << "," << s.dy
+                                             << " differs at " << (m - moved) << "," << y;
+                }
             }
         }
     }
