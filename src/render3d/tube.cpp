@@ -8,7 +8,7 @@
 
 namespace render3d {
 
-std::array<std::uint8_t, TexturePageBytes> XorTexture{};
+std::array<std::uint8_t, TexturePageTexels> XorTexture{};
 
 namespace {
 

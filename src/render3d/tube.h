@@ -6,15 +6,15 @@
 #include <cstdint>
 
 #include "display/canvas.h"
+#include "render3d/fillers.h"
 #include "render3d/mesh.h"
 
 namespace render3d {
 
 inline constexpr int TubeRings = 256;
-inline constexpr int TexturePageBytes = 256 * 256;
 
 // Two-colour 32x32 checker, rewritten every frame of the tube scene.
-extern std::array<std::uint8_t, TexturePageBytes> XorTexture;
+extern std::array<std::uint8_t, TexturePageTexels> XorTexture;
 
 // Writes the tube record for R rings; returns the number of ints written.
 int BuildTube(Mesh& mesh, int rings);
