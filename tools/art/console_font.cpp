@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "cp437.h"
+#include "display/cp437.h"
 
 namespace art {
 namespace {
@@ -122,7 +122,7 @@ bool LoadConsoleFont(const std::string& path, ConsoleFont& font, std::string& er
 
     font = ConsoleFont{};
     for (int byte = 1; byte < 256; ++byte) {
-        const char32_t cp = Cp437ToUnicode[byte];
+        const char32_t cp = display::Cp437ToUnicode[byte];
         if (const auto it = glyphOf.find(cp); it != glyphOf.end()) {
             const std::size_t g = glyphStart + it->second * glyphBytes;
             for (int r = 0; r < 8; ++r) font.glyphs[byte][r] = b[g + r];

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <sstream>
 
-#include "cp437.h"
+#include "display/cp437.h"
 #include "source_text.h"
 
 namespace art {
@@ -94,7 +94,7 @@ bool ParseTextPicture(const std::string& text, const std::string& name, TextPict
         }
         for (std::size_t x = 0; x < w; ++x) {
             const char32_t cp = x < decoded.size() ? decoded[x] : U' ';
-            const int byte = UnicodeToCp437(cp);
+            const int byte = display::UnicodeToCp437(cp);
             if (byte < 0) {
                 std::ostringstream msg;
                 msg << Where(name, at) << "column " << x + 1 << ": U+" << std::hex << std::uppercase

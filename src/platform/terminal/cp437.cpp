@@ -1,24 +1,52 @@
 #include "platform/terminal/cp437.h"
 
+#include <cstdint>
+
+#include "display/cp437.h"
+
 namespace platform::terminal {
 
-const std::array<std::string_view, 256> Cp437Utf8 = {
-    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
-    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
-    " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",", "-", ".", "/",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ":", ";", "<", "=", ">", "?",
-    "@", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
-    "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "]", "^", "_",
-    "`", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",
-    "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "{", "|", "}", "~", "⌂",
-    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
-    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
-    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
-    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
-    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
-    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
-    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
-    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00a0",
+namespace {
+
+// Every glyph as UTF-8, worked out at compile time from the code points.
+struct Utf8Glyphs {
+    std::array<std::array<char, 3>, 256> bytes{};
+    std::array<std::uint8_t, 256> length{};
 };
+
+constexpr Utf8Glyphs EncodeGlyphs() {
+    Utf8Glyphs glyphs;
+    for (int b = 0; b < 256; ++b) {
+        // Byte 0 is a blank cell; U+0000 would be no character at all.
+        const char32_t cp = b == 0 ? U' ' : display::Cp437ToUnicode[b];
+        auto& out = glyphs.bytes[b];
+        if (cp < 0x80) {
+            out[0] = static_cast<char>(cp);
+            glyphs.length[b] = 1;
+        } else if (cp < 0x800) {
+            out[0] = static_cast<char>(0xC0 | (cp >> 6));
+            out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+            glyphs.length[b] = 2;
+        } else {
+            out[0] = static_cast<char>(0xE0 | (cp >> 12));
+            out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+            glyphs.length[b] = 3;
+        }
+    }
+    return glyphs;
+}
+
+constexpr Utf8Glyphs Glyphs = EncodeGlyphs();
+
+constexpr std::array<std::string_view, 256> GlyphViews() {
+    std::array<std::string_view, 256> views{};
+    for (int b = 0; b < 256; ++b) views[b] = std::string_view(Glyphs.bytes[b].data(), Glyphs.length[b]);
+    return views;
+}
+
+}  // namespace
+
+constinit const std::array<std::string_view, 256> Cp437Utf8 = GlyphViews();
 
 }  // namespace platform::terminal

@@ -1,14 +1,16 @@
 #pragma once
 // Code page 437 as the console draws it: every byte has a glyph, including
-// the control range (smileys, arrows, card suits) and 0x7F (a house).
+// the control range (smileys, arrows, card suits) and 0x7F (a house). The
+// terminal prints these glyphs and the art tools read pictures written in
+// them, so both use this one table.
 
 #include <array>
 #include <cstdint>
 
-namespace art {
+namespace display {
 
-// Unicode code point of each code page 437 byte; byte 0 maps to U+0000,
-// which the pictures treat as a blank cell.
+// Unicode code point of each code page 437 byte; byte 0 maps to U+0000 and
+// byte 255 to U+00A0, both of which show as blank cells.
 inline constexpr std::array<char32_t, 256> Cp437ToUnicode = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -58,4 +60,4 @@ inline int UnicodeToCp437(char32_t cp) {
     return -1;
 }
 
-}  // namespace art
+}  // namespace display
