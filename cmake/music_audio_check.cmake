@@ -2,3 +2,8 @@
 # through the real audio path.
 add_executable(music_play_fixture ${CMAKE_SOURCE_DIR}/tests/audio/play_fixture.cpp)
 target_link_libraries(music_play_fixture PRIVATE glyphwerk_core)
+
+# Compares a recording of the show's sound with the module rendered alone
+# (tests/scripts/e2e_show_audio.sh).
+add_executable(music_compare_recording ${CMAKE_SOURCE_DIR}/tests/audio/compare_recording.cpp)
+target_link_libraries(music_compare_recording PRIVATE PkgConfig::OPENMPT)

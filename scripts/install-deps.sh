@@ -6,7 +6,7 @@ set -eu
 packages="
 cmake ninja-build g++ pkg-config
 libgtest-dev libgmock-dev libbenchmark-dev
-libopenmpt-dev libsdl2-dev libasound2-dev
+libopenmpt-dev libsdl2-dev libasound2-dev libpulse-dev
 libvterm-dev libpng-dev zlib1g-dev
 tmux sox openmpt123 xmp pulseaudio pulseaudio-utils
 console-setup-linux

@@ -17,13 +17,13 @@
 #include <string>
 
 #include "assets/data_files.h"
+#include "shell/music_heard.h"
 #include "shell/music_internal.h"
 
 namespace music {
 
 namespace detail {
 openmpt::module* Module = nullptr;
-std::atomic<std::uint32_t> Position{0};
 }  // namespace detail
 
 namespace {
@@ -81,7 +81,9 @@ openmpt::module* LoadModule(const char* fileName) {
     return nullptr;
 }
 
-std::uint32_t PlayedPosition() { return detail::Position.load(std::memory_order_acquire); }
+// What the listener hears now, not what was last rendered: the outputs
+// render ahead of the ear.
+std::uint32_t PlayedPosition() { return detail::HeardPosition(detail::NowMicros()); }
 
 }  // namespace
 
@@ -131,7 +133,7 @@ int MusicFree() {
     detail::StopOutput();  // no render step runs after this
     delete detail::Module;
     detail::Module = nullptr;
-    detail::Position.store(0, std::memory_order_release);
+    detail::ClearHeard();
     return 1;
 }
 

@@ -23,25 +23,31 @@ inline constexpr int Channels = 2;
 // only while no output runs.
 extern openmpt::module* Module;
 
-// order << 16 | row, published after every render step.
-extern std::atomic<std::uint32_t> Position;
-
 constexpr std::uint32_t PackPosition(int order, int row) {
     return static_cast<std::uint32_t>(order & 0xffff) << 16 | static_cast<std::uint32_t>(row & 0xffff);
 }
+
+// order << 16 | row of the audio the last render step made (audio side).
+extern std::uint32_t RenderedPosition;
 
 // Resets the render state for a freshly loaded module (main thread, no
 // output running).
 void BeginSong();
 
 // Renders up to maxFrames interleaved stereo frames of the song into out in
-// one step no longer than a module tick, publishes the position and fires
+// one step no longer than a module tick, sets RenderedPosition and fires
 // the Zxx events of a new row. Returns the frames rendered; 0 once the song
-// has ended (the published order then is the number of orders).
+// has ended (the rendered order then is the number of orders).
 int RenderStep(float* out, int maxFrames);
+bool SongEnded();
 
-// Fills frames completely: render steps, then silence after the end.
-void RenderFill(float* out, int frames);
+std::int64_t FramesToMicros(std::int64_t frames);
+
+// Fills frames completely (render steps, then silence after the end) and
+// notes each step's position as heard from heardAt (microseconds on the
+// heard clock, see music_heard.h) plus its offset. Returns the frames of
+// song rendered.
+int RenderFill(float* out, int frames, std::int64_t heardAt);
 
 // Zxx table: built at load from the module's patterns; false if the events
 // cannot be registered. FireZxxEvents calls OnZxxEvent for one row's
@@ -58,4 +64,24 @@ bool StartOutput();
 void StopOutput();
 void ResetOutputForTesting();
 
+// Renders the song on the calling thread, paced by the steady clock, until
+// stop is set or the song ends: the silent output, and the fall-back of an
+// output whose device went away.
+void KeepTimeSilently(const std::atomic<bool>& stop);
+
 }  // namespace music::detail
+
+namespace music::detail::server {
+
+// The sound-server output (PulseAudio, or PipeWire's PulseAudio service).
+// Open connects without starting a server of its own and sets up a paused
+// stream; false when no server answers. Start and Stop run and halt the
+// thread that keeps the server's buffer filled; after Stop returns no
+// render step runs and what was buffered is dropped. Close hands the
+// stream back. Main thread only.
+bool Open();
+bool Start();
+void Stop();
+void Close();
+
+}  // namespace music::detail::server

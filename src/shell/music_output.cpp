@@ -1,7 +1,8 @@
-// Where the rendered song goes: an SDL audio device whose callback renders
-// in module-tick steps, or, with no device (or --mute), our own thread that
-// renders into a discarded buffer paced by the steady clock, so order and
-// row advance in real time either way.
+// Where the rendered song goes: a sound server when one runs, else an SDL
+// audio device whose callback renders in module-tick steps, or, with no
+// device (or --mute), our own thread that renders into a discarded buffer
+// paced by the steady clock, so order and row advance in real time every
+// way.
 #include <SDL.h>
 #include <alsa/asoundlib.h>
 #include <fcntl.h>
@@ -16,13 +17,14 @@
 #include <thread>
 
 #include "shell/music.h"
+#include "shell/music_heard.h"
 #include "shell/music_internal.h"
 
 namespace music {
 
 namespace {
 
-enum class Sink { Undecided, Device, Silent };
+enum class Sink { Undecided, Server, Device, Silent };
 
 Sink ChosenSink = Sink::Undecided;
 SDL_AudioDeviceID Device = 0;
@@ -33,10 +35,13 @@ bool DevicePlaying = false;
 std::thread SilentThread;
 std::atomic<bool> StopSilent{false};
 
-// About 23 ms of audio per callback: small enough to keep the reported
-// position close to what is heard, large enough to ride out short
-// scheduling delays while the show's frame loop keeps a core busy.
-constexpr int DeviceBufferFrames = 1024;
+// About 46 ms of audio per callback. The show follows the heard position,
+// so a larger buffer costs no sync; it rides out scheduling delays.
+constexpr int DeviceBufferFrames = 2048;
+int DeviceFrames = DeviceBufferFrames;  // what the device granted
+// The silent output renders this far ahead of the clock, so a late wake-up
+// of its thread does not hold the position back.
+constexpr std::int64_t SilentLeadMicros = 200'000;
 
 void QuietSdlLog(void*, int, SDL_LogPriority, const char*) {}
 void QuietAlsaLog(const char*, int, const char*, int, const char*, ...) {}
@@ -83,8 +88,10 @@ void CloseDevice() {
     Device = 0;
 }
 
+// What the callback fills is heard after the buffer playing now.
 void DeviceCallback(void*, Uint8* stream, int bytes) {
-    detail::RenderFill(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float) * detail::Channels));
+    detail::RenderFill(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float) * detail::Channels),
+                       detail::NowMicros() + detail::FramesToMicros(DeviceFrames));
 }
 
 // Opens the default output device, paused; false (with SDL's reason kept in
@@ -112,25 +119,20 @@ bool OpenDevice() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    DeviceFrames = obtained.samples;
     static const bool closeAtExit = std::atexit(CloseDevice) == 0;
     (void)closeAtExit;
     return true;
 }
 
-// Renders the song in steps and sleeps until start + the frames rendered so
-// far: each deadline is computed from the total, so no drift builds up.
-void RunSilentSink() {
-    using Clock = std::chrono::steady_clock;
-    static std::array<float, detail::MaxStepFrames * detail::Channels> discarded{};
-    const Clock::time_point start = Clock::now();
-    std::int64_t frames = 0;
-    while (!StopSilent.load(std::memory_order_acquire)) {
-        const int rendered = detail::RenderStep(discarded.data(), detail::MaxStepFrames);
-        if (rendered == 0) return;  // the song has ended; its end position stays published
-        frames += rendered;
-        std::this_thread::sleep_until(start + std::chrono::nanoseconds(frames * 1'000'000'000 / detail::SampleRate));
-    }
+// A sound server first, unless SDL_AUDIODRIVER names the driver to use;
+// then SDL's devices.
+Sink OpenOutput() {
+    if (std::getenv("SDL_AUDIODRIVER") == nullptr && detail::server::Open()) return Sink::Server;
+    return OpenDevice() ? Sink::Device : Sink::Silent;
 }
+
+void RunSilentSink() { detail::KeepTimeSilently(StopSilent); }
 
 }  // namespace
 
@@ -141,16 +143,13 @@ void PrepareAudio(bool mute) {
         std::fputs("glyphwerk: muted; the show keeps the music's time silently\n", stderr);
         return;
     }
-    if (OpenDevice()) {
-        ChosenSink = Sink::Device;
-        return;
-    }
-    ChosenSink = Sink::Silent;
+    ChosenSink = OpenOutput();
+    if (ChosenSink != Sink::Silent) return;
     std::fprintf(stderr, "glyphwerk: no audio device (%s); the show runs silently in the music's time\n",
                  SDL_GetError());
 }
 
-bool PlaysThroughDevice() { return ChosenSink == Sink::Device; }
+bool PlaysThroughDevice() { return ChosenSink == Sink::Server || ChosenSink == Sink::Device; }
 
 namespace detail {
 
@@ -159,12 +158,13 @@ bool InitOutput() {
     if (ManualRendering) return true;
     // Started without PrepareAudio (the console may be ours by now): decide
     // quietly.
-    if (ChosenSink == Sink::Undecided) ChosenSink = OpenDevice() ? Sink::Device : Sink::Silent;
+    if (ChosenSink == Sink::Undecided) ChosenSink = OpenOutput();
     return true;
 }
 
 bool StartOutput() {
     if (ManualRendering) return true;
+    if (ChosenSink == Sink::Server) return server::Start();
     if (ChosenSink == Sink::Device) {
         SDL_PauseAudioDevice(Device, 0);
         DevicePlaying = true;
@@ -180,6 +180,7 @@ bool StartOutput() {
 }
 
 void StopOutput() {
+    server::Stop();
     if (DevicePlaying) {
         // Pausing takes the device lock, so the callback has returned and
         // will not render again once this returns.
@@ -192,8 +193,24 @@ void StopOutput() {
     }
 }
 
+// Renders ahead of the clock by SilentLeadMicros and notes when each step
+// is due: start + the frames before it, computed from the total so no
+// drift builds up.
+void KeepTimeSilently(const std::atomic<bool>& stop) {
+    static std::array<float, MaxStepFrames * Channels> discarded{};
+    const std::int64_t start = NowMicros();
+    const auto clockStart = std::chrono::steady_clock::now();
+    std::int64_t frames = 0;
+    while (!stop.load(std::memory_order_acquire) && !SongEnded()) {
+        frames += RenderFill(discarded.data(), MaxStepFrames, start + FramesToMicros(frames));
+        const std::int64_t due = FramesToMicros(frames) - SilentLeadMicros;
+        std::this_thread::sleep_until(clockStart + std::chrono::microseconds(due));
+    }
+}
+
 void ResetOutputForTesting() {
     StopOutput();
+    server::Close();
     CloseDevice();
     ChosenSink = Sink::Undecided;
 }

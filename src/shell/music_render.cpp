@@ -1,11 +1,12 @@
-// The render step shared by the device callback, the silent thread and the
-// tests: render at most one module tick, then publish order and row in one
-// atomic word and fire the Zxx events of a row just begun.
+// The render step shared by the outputs and the tests: render at most one
+// module tick, fire the Zxx events of a row just begun, and note the
+// position rendered with the moment it will be heard.
 #include <algorithm>
 #include <array>
 #include <libopenmpt/libopenmpt.hpp>
 
 #include "shell/music.h"
+#include "shell/music_heard.h"
 #include "shell/music_internal.h"
 
 namespace music::detail {
@@ -26,19 +27,15 @@ int FramesPerTick(openmpt::module& module) {
     return std::max(1, SampleRate * 5 / 2 / bpm);
 }
 
-// After the end libopenmpt reports order 0 row 0, which would restart the
-// show; the song's number of orders is past every scene instead.
-void PublishEnd(openmpt::module& module) {
-    Ended = true;
-    Position.store(PackPosition(module.get_num_orders(), 0), std::memory_order_release);
-}
-
 }  // namespace
+
+std::uint32_t RenderedPosition = 0;
 
 void BeginSong() {
     Ended = false;
     LastRow = NoRowYet;
-    Position.store(0, std::memory_order_release);
+    RenderedPosition = 0;
+    ClearHeard();
 }
 
 int RenderStep(float* out, int maxFrames) {
@@ -46,8 +43,12 @@ int RenderStep(float* out, int maxFrames) {
     openmpt::module& module = *Module;
     const int frames = std::min({maxFrames, MaxStepFrames, FramesPerTick(module)});
     const int rendered = static_cast<int>(module.read_interleaved_stereo(SampleRate, static_cast<std::size_t>(frames), out));
-    if (rendered < frames) {  // a short read is the end of the song
-        PublishEnd(module);
+    if (rendered < frames) {
+        // A short read is the end of the song. libopenmpt then reports order
+        // 0 row 0, which would restart the show; the song's number of orders
+        // is past every scene instead.
+        Ended = true;
+        RenderedPosition = PackPosition(module.get_num_orders(), 0);
         return rendered;
     }
     const int row = module.get_current_row();
@@ -58,20 +59,26 @@ int RenderStep(float* out, int maxFrames) {
         LastRow = position;
         FireZxxEvents(module.get_current_pattern(), row);
     }
-    Position.store(position, std::memory_order_release);
+    RenderedPosition = position;
     return rendered;
 }
 
-void RenderFill(float* out, int frames) {
-    while (frames > 0) {
-        const int rendered = RenderStep(out, frames);
-        if (rendered == 0) {
-            std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * Channels, 0.0f);
-            return;
-        }
-        out += static_cast<std::ptrdiff_t>(rendered) * Channels;
-        frames -= rendered;
+bool SongEnded() { return Ended; }
+
+std::int64_t FramesToMicros(std::int64_t frames) { return frames * 1'000'000 / SampleRate; }
+
+int RenderFill(float* out, int frames, std::int64_t heardAt) {
+    int done = 0;
+    while (done < frames && !Ended) {
+        const int rendered = RenderStep(out + static_cast<std::ptrdiff_t>(done) * Channels, frames - done);
+        if (rendered == 0 && !Ended) break;  // no song held
+        // A step is heard from its first frame; the end once the song's
+        // last frame has played.
+        NoteHeard(heardAt + FramesToMicros(Ended ? done + rendered : done), RenderedPosition);
+        done += rendered;
     }
+    std::fill(out + static_cast<std::ptrdiff_t>(done) * Channels, out + static_cast<std::ptrdiff_t>(frames) * Channels, 0.0f);
+    return done;
 }
 
 }  // namespace music::detail
@@ -82,7 +89,7 @@ int RenderFrames(int frames) {
     static std::array<float, detail::MaxStepFrames * detail::Channels> discarded{};
     int total = 0;
     while (frames > 0) {
-        const int rendered = detail::RenderStep(discarded.data(), std::min(frames, detail::MaxStepFrames));
+        const int rendered = detail::RenderFill(discarded.data(), std::min(frames, detail::MaxStepFrames), 0);
         if (rendered == 0) break;
         total += rendered;
         frames -= rendered;

@@ -8,6 +8,7 @@
 
 #include "music_xm_fixture.h"
 #include "shell/music.h"
+#include "shell/music_heard.h"
 #include "shell/music_internal.h"
 
 namespace {
@@ -238,7 +239,8 @@ TEST_F(Music, ShortRowsAreNotMissed) {
     constexpr int Frames = 64 * 432 + 4000;
     std::vector<float> buffer(Frames * 2, 1.0f);
     const std::uint32_t first = music::ZxxEventCount();
-    music::detail::RenderFill(buffer.data(), Frames);
+    // Heard long ago, so the end has come for the listener too.
+    music::detail::RenderFill(buffer.data(), Frames, music::detail::NowMicros() - 10'000'000);
     EXPECT_EQ(music::ZxxEventCount() - first, 64u);
     EXPECT_EQ(Now(), (Position{1, 0}));
     EXPECT_NE(buffer[200], 0.0f) << "the tone plays";
@@ -291,6 +293,40 @@ TEST_F(Music, SilentSinkPlaysInRealTimeAndStops) {
     EXPECT_LE(music::MusicGetRow(), 20);
     EXPECT_EQ(music::MusicFree(), 1);
     EXPECT_EQ(Now(), (Position{0, 0}));
+}
+
+// The outputs render ahead of the ear and note when each step is heard;
+// the show reads the newest position whose moment has come.
+TEST(MusicHeard, TheNewestPositionWhoseMomentHasCome) {
+    using music::detail::HeardPosition;
+    music::detail::ClearHeard();
+    EXPECT_EQ(HeardPosition(1'000'000), 0u) << "nothing noted: 0/0";
+    music::detail::NoteHeard(100'000, 0x00010002);
+    music::detail::NoteHeard(150'000, 0x00010003);
+    music::detail::NoteHeard(150'000, 0x00010004);
+    music::detail::NoteHeard(400'000, 0x00020000);
+    struct Case {
+        std::int64_t now;
+        std::uint32_t expected;
+        const char* note;
+    };
+    const Case cases[] = {
+        {99'000, 0u, "before the first moment"},
+        {100'000, 0x00010002u, "on the first moment"},
+        {149'999, 0x00010002u, "a microsecond early is still early"},
+        {150'000, 0x00010004u, "two due together: the newer one"},
+        {399'000, 0x00010004u, "between moments: the last one come"},
+        {5'000'000, 0x00020000u, "long after: the newest"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HeardPosition(c.now), c.expected) << c.note;
+
+    // A reader stopped for longer than the ring holds takes up where the
+    // oldest kept entry is, never a stale or torn one.
+    music::detail::ClearHeard();
+    for (std::uint32_t i = 0; i < 5000; ++i) music::detail::NoteHeard(1000 * (i + 1), i);
+    EXPECT_EQ(HeardPosition(4'000'000), 3999u);
+    EXPECT_EQ(HeardPosition(10'000'000), 4999u);
+    music::detail::ClearHeard();
 }
 
 }  // namespace
