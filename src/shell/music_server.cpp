@@ -29,7 +29,7 @@ namespace music::detail::server {
 
 namespace {
 
-constexpr std::int64_t ServerBufferMicros = 150'000;
+constexpr std::int64_t ServerBufferMicros = 300'000;
 constexpr std::int64_t RefillMicros = 10'000;
 // The server may ask for its whole buffer at once; one chunk renders at
 // most this much of it before writing.
@@ -47,7 +47,15 @@ std::thread Writer;
 std::atomic<bool> StopWriting{false};
 
 void Wake(pa_threaded_mainloop* loop) { pa_threaded_mainloop_signal(loop, 0); }
-void OnContextChange(pa_context*, void* loop) { Wake(static_cast<pa_threaded_mainloop*>(loop)); }
+void RaiseThreadPriority();
+
+// Runs on the mainloop's thread, which hears the server's requests for
+// more audio: it needs a core as promptly as the writer does.
+void OnContextChange(pa_context*, void* loop) {
+    static const bool raised = (RaiseThreadPriority(), true);
+    (void)raised;
+    Wake(static_cast<pa_threaded_mainloop*>(loop));
+}
 void OnStreamChange(pa_stream*, void* loop) { Wake(static_cast<pa_threaded_mainloop*>(loop)); }
 void OnWritable(pa_stream*, std::size_t, void* loop) { Wake(static_cast<pa_threaded_mainloop*>(loop)); }
 
@@ -104,12 +112,12 @@ std::int64_t LatencyLocked() {
     return negative ? 0 : static_cast<std::int64_t>(latency);
 }
 
-// The writer must get a core when the server asks, also on a machine kept
-// busy by other work: real-time scheduling where the system grants it (the
-// server's own threads run so), else a raised nice level, else as it is.
-// Rendering a chunk takes a fraction of its duration, so this never starves
-// anything else.
-void RaiseWriterPriority() {
+// The writer and the mainloop's thread must get a core when the server
+// asks, also on a machine kept busy by other work: real-time scheduling
+// where the system grants it (the server's own threads run so), else a
+// raised nice level, else as they are. Rendering a chunk takes a fraction
+// of its duration, so this never starves anything else.
+void RaiseThreadPriority() {
     sched_param realTime{};
     realTime.sched_priority = 4;
     if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime) == 0) return;
@@ -121,7 +129,7 @@ void RaiseWriterPriority() {
 // requests and timing reports are never held up by it.
 void KeepServerFilled() {
     static std::array<float, ChunkFrames * Channels> chunk{};
-    RaiseWriterPriority();
+    RaiseThreadPriority();
     pa_threaded_mainloop_lock(Loop);
     while (!StopWriting.load(std::memory_order_acquire)) {
         if (pa_stream_get_state(Stream) != PA_STREAM_READY) break;  // the server went away
