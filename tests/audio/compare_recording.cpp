@@ -152,10 +152,17 @@ int main(int argc, char** argv) {
     const std::vector<float> refEnvelope = Envelope(reference);
     const std::vector<float> recEnvelope = Envelope(recording);
 
-    // The music's start: the module's first half second found in the
-    // recording's first ten seconds.
-    const std::int64_t start =
-        Locate(reference, recording, refEnvelope, recEnvelope, 0, Rate / 2, 5 * Rate, 5 * Rate);
+    // The music's start: where the module's first second is heard, near the
+    // recording's first sound (the song's patterns repeat, so not searched
+    // further). Matched from a quarter second in: a sound server may cut the
+    // very start of a stream from its monitor (it rewinds what it had played
+    // to mix the new stream in sooner).
+    std::int64_t firstSound = 0;
+    while (firstSound < recorded && silent[static_cast<std::size_t>(firstSound)]) ++firstSound;
+    constexpr std::int64_t Skip = Rate / 4;
+    const std::int64_t opening =
+        Locate(reference, recording, refEnvelope, recEnvelope, Skip, Rate, firstSound + Skip, Rate / 4);
+    const std::int64_t start = opening < 0 ? -1 : opening - Skip;
     if (start < 0) {
         std::puts("the module's opening is not in the recording");
         return 1;
@@ -182,7 +189,15 @@ int main(int argc, char** argv) {
         for (std::int64_t r = refAt; r < refAt + length && r < static_cast<std::int64_t>(reference.size()); ++r) {
             if (r >= 0 && std::fabs(reference[static_cast<std::size_t>(r)]) > 1.0f / 4096) sounds = true;
         }
-        if (length > minGap && sounds) {
+        // A silence that opens the music is the server's doing, not a gap:
+        // it rewinds what it had already played to mix a new stream in at
+        // once, and its monitor keeps the silence it had already passed on.
+        // What the output played has the music from its first frame.
+        const bool opening = i == start || refAt <= 0;
+        if (opening) {
+            std::printf("the monitor starts the music %.1f ms late (the server's rewind)\n", length * 1000.0 / Rate);
+        }
+        if (length > minGap && sounds && !opening) {
             ++gaps;
             gapFrames += length;
             if (gaps <= 10) {
