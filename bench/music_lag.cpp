@@ -3,8 +3,9 @@
 // 20.5 s in all) is played by the clock-paced thread while the main thread
 // polls order and row; each row's lag is the time it was first seen minus
 // its ideal start (start + rows * 80 ms). The start is the moment MusicStart
-// returns, as for the show, whose scene clock starts then too. Targets: mean
-// under 15 ms, max under 30 ms.
+// returns, as for the show, whose scene clock starts then too. The silent
+// path renders ahead and notes when each row is due, so the lag is the
+// reader's alone: target max at most 2 ms, however late the thread wakes.
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 #include <sched.h>

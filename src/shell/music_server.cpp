@@ -7,14 +7,13 @@
 // server) is heard as a drop-out, and each drop-out delays the music and
 // with it the show. Here the server keeps ServerBufferMicros of audio
 // queued and asks for more every RefillMicros, so the render thread may be
-// late by most of the buffer without a gap. What that buffering delays is
+// late by most of the buffer without a gap. The threads keep their normal
+// priority: the buffer alone rides out a machine busy on both cores, and
+// under PipeWire's PulseAudio service a real-time client thread was heard
+// as regular drop-outs. What that buffering delays is
 // taken back out: each render step is noted with the moment the server says
 // it will be heard, and the show follows the heard position.
-#include <pthread.h>
 #include <pulse/pulseaudio.h>
-#include <sched.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -47,15 +46,7 @@ std::thread Writer;
 std::atomic<bool> StopWriting{false};
 
 void Wake(pa_threaded_mainloop* loop) { pa_threaded_mainloop_signal(loop, 0); }
-void RaiseThreadPriority();
-
-// Runs on the mainloop's thread, which hears the server's requests for
-// more audio: it needs a core as promptly as the writer does.
-void OnContextChange(pa_context*, void* loop) {
-    static const bool raised = (RaiseThreadPriority(), true);
-    (void)raised;
-    Wake(static_cast<pa_threaded_mainloop*>(loop));
-}
+void OnContextChange(pa_context*, void* loop) { Wake(static_cast<pa_threaded_mainloop*>(loop)); }
 void OnStreamChange(pa_stream*, void* loop) { Wake(static_cast<pa_threaded_mainloop*>(loop)); }
 void OnWritable(pa_stream*, std::size_t, void* loop) { Wake(static_cast<pa_threaded_mainloop*>(loop)); }
 
@@ -112,24 +103,11 @@ std::int64_t LatencyLocked() {
     return negative ? 0 : static_cast<std::int64_t>(latency);
 }
 
-// The writer and the mainloop's thread must get a core when the server
-// asks, also on a machine kept busy by other work: real-time scheduling
-// where the system grants it (the server's own threads run so), else a
-// raised nice level, else as they are. Rendering a chunk takes a fraction
-// of its duration, so this never starves anything else.
-void RaiseThreadPriority() {
-    sched_param realTime{};
-    realTime.sched_priority = 4;
-    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime) == 0) return;
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -11);
-}
-
 // The writer thread: whenever the server has room, render that much and
 // write it. Rendering runs outside the mainloop lock so the server's
 // requests and timing reports are never held up by it.
 void KeepServerFilled() {
     static std::array<float, ChunkFrames * Channels> chunk{};
-    RaiseThreadPriority();
     pa_threaded_mainloop_lock(Loop);
     while (!StopWriting.load(std::memory_order_acquire)) {
         if (pa_stream_get_state(Stream) != PA_STREAM_READY) break;  // the server went away
