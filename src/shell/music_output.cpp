@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/printable.h"
 #include "shell/music.h"
 #include "shell/music_internal.h"
 
@@ -97,7 +98,8 @@ bool OpenDevice() {
     // Without sound cards only a sound server can play, and ALSA's own probe
     // would spend a tenth of a second failing. (SDL_AUDIODRIVER in the
     // environment still wins over this hint.)
-    if (!std::filesystem::exists("/dev/snd")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire,pulseaudio");
+    std::error_code noSoundCards;
+    if (!std::filesystem::exists("/dev/snd", noSoundCards)) SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire,pulseaudio");
     const MutedStderr muted;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec wanted{};
@@ -134,8 +136,12 @@ void RunSilentSink() {
 
 }  // namespace
 
-void PrepareAudio(bool mute) {
+void PrepareAudio(bool mute, bool withMusic) {
     if (ChosenSink != Sink::Undecided) return;
+    if (!withMusic) {
+        ChosenSink = Sink::Silent;
+        return;
+    }
     if (mute) {
         ChosenSink = Sink::Silent;
         std::fputs("glyphwerk: muted; the show keeps the music's time silently\n", stderr);
@@ -147,7 +153,7 @@ void PrepareAudio(bool mute) {
     }
     ChosenSink = Sink::Silent;
     std::fprintf(stderr, "glyphwerk: no audio device (%s); the show runs silently in the music's time\n",
-                 SDL_GetError());
+                 platform::Printable(SDL_GetError()).c_str());
 }
 
 bool PlaysThroughDevice() { return ChosenSink == Sink::Device; }
