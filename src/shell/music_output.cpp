@@ -97,9 +97,10 @@ bool OpenDevice() {
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Velmora Glyphwerk 2.0");
     // Without sound cards only a sound server can play, and ALSA's own probe
     // would spend a tenth of a second failing. (SDL_AUDIODRIVER in the
-    // environment still wins over this hint.)
-    std::error_code noSoundCards;
-    if (!std::filesystem::exists("/dev/snd", noSoundCards)) SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire,pulseaudio");
+    // environment still wins over this hint.) A /dev/snd that cannot even be
+    // looked at counts as none.
+    std::error_code lookError;
+    if (!std::filesystem::exists("/dev/snd", lookError)) SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire,pulseaudio");
     const MutedStderr muted;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec wanted{};
