@@ -103,7 +103,7 @@ cp "$GLYPHWERK" "$odd/glyphwerk"
 cp -r "$DATA_DIR" "$odd/data"
 rm "$odd/data/fontti.raw"
 status=0
-(cd / && "$odd/glyphwerk" --frames < /dev/null 2> "$work/odd-err") || status=$?
+(cd "$work" && "$odd/glyphwerk" --frames < /dev/null 2> "$work/odd-err") || status=$?
 if [ "$status" -ne 1 ] || grep -q "$(printf '\033')" "$work/odd-err" || ! grep -qF 'odd\x1b[2J/data/fontti.raw: missing' "$work/odd-err"; then
     echo "FAIL: odd path: status $status, expected 1 and the path escaped, got:"; cat -v "$work/odd-err"; exit 1
 fi
