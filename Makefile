@@ -2,10 +2,12 @@
 # then does its job. BUILD picks the build directory, PREFIX the install root.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+RELEASE_BUILD ?= build-release
+CLANG_BUILD ?= build-clang
 PREFIX ?= /usr/local
 ARGS ?=
 
-.PHONY: all deps build run test test-fast sanitize bench install clean
+.PHONY: all deps build run test test-fast sanitize test-builds bench install clean
 
 all: build
 
@@ -22,10 +24,11 @@ run: build
 	$(BUILD)/glyphwerk $(ARGS)
 
 # The whole suite, then the unit tests and the scene walk again under the
-# address and undefined-behaviour sanitizers.
+# address and undefined-behaviour sanitizers, then the builds packagers make.
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure
 	$(MAKE) sanitize
+	$(MAKE) test-builds
 
 test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -LE slow
@@ -35,6 +38,21 @@ sanitize: deps
 	cmake --build $(ASAN_BUILD)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -LE slow
 
+# Every compiler and build type must draw the same show, and optimizers are
+# where they part (GCC 12.2 at -O3 once miscompiled a loop that -O2 and clang
+# got right): the unit tests and the golden frames in a gcc Release (-O3)
+# build, and the golden frames from Debian's clang at -O3 (its data files
+# made by its own build of the tools, checked by the same frames).
+test-builds: deps
+	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_BUILD) --target unit_tests glyphwerk
+	ctest --test-dir $(RELEASE_BUILD) --output-on-failure -L unit
+	ctest --test-dir $(RELEASE_BUILD) --output-on-failure -R '^golden_frames$$'
+	cmake -S . -B $(CLANG_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(CLANG_BUILD) --target glyphwerk
+	ctest --test-dir $(CLANG_BUILD) --output-on-failure -R '^golden_frames$$'
+
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
@@ -42,4 +60,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(CLANG_BUILD)

@@ -4,7 +4,7 @@
 set -eu
 
 packages="
-cmake ninja-build g++ pkg-config
+cmake ninja-build g++ clang pkg-config
 libgtest-dev libgmock-dev libbenchmark-dev
 libopenmpt-dev libsdl2-dev libasound2-dev libpulse-dev
 libvterm-dev libpng-dev zlib1g-dev

@@ -9,6 +9,7 @@
 #include "assets/asset_buffers.h"
 #include "assets/data_files.h"
 #include "display/scratch.h"
+#include "platform/printable.h"
 #include "render3d/mesh.h"
 #include "shell/music.h"
 
@@ -39,7 +40,8 @@ inline constexpr RawFile RawFiles[] = {
 inline constexpr const char* MeshPath = "data/kukka01.3df";
 
 void Report(const std::string& path, const std::string& problem) {
-    std::fprintf(stderr, "glyphwerk: data file %s: %s\n", path.c_str(), problem.c_str());
+    std::fprintf(stderr, "glyphwerk: data file %s: %s\n", platform::Printable(path).c_str(),
+                 platform::Printable(problem).c_str());
 }
 
 // Opens and reads the whole file. Returns "" and its size, or the problem.
@@ -87,25 +89,27 @@ bool CheckMesh() {
     return problem.empty();
 }
 
-// Without its module the show still runs, silently, so this only warns.
-void CheckModule() {
+}  // namespace
+
+void ReportMusicModule(const std::string& path, const std::string& problem) {
+    std::fprintf(stderr, "glyphwerk: music module %s: %s; without music the show stays on its opening scene until Escape\n",
+                 platform::Printable(path).c_str(), platform::Printable(problem).c_str());
+}
+
+bool CheckMusicModule() {
     const std::string path = DataPath(music::ModulePath);
     long size = 0;
     std::string problem = ReadWhole(path, size);
     if (problem.empty() && size == 0) problem = "empty";
-    if (!problem.empty()) {
-        std::fprintf(stderr, "glyphwerk: music module %s: %s; the show runs without music\n", path.c_str(),
-                     problem.c_str());
-    }
+    if (!problem.empty()) ReportMusicModule(path, problem);
+    return problem.empty();
 }
-
-}  // namespace
 
 bool CheckDataFiles(bool withMusic) {
     bool sound = true;
     for (const RawFile& raw : RawFiles) sound = CheckRawFile(raw) && sound;
     sound = CheckMesh() && sound;
-    if (withMusic) CheckModule();
+    if (withMusic) CheckMusicModule();
     return sound;
 }
 

@@ -18,8 +18,16 @@ std::string DataPath(std::string_view relative);
 
 // Checks every data file the preparation reads. On a problem prints one line
 // per bad file on stderr, naming it and what is wrong, and returns false.
-// withMusic also checks the music module, which only warns: the show then
-// runs silently.
+// withMusic also checks the music module (CheckMusicModule), which only
+// warns and does not count towards the result.
 bool CheckDataFiles(bool withMusic);
+
+// True when the music module is there to be read (not missing, unreadable or
+// empty). Otherwise says so in one line, as ReportMusicModule does.
+bool CheckMusicModule();
+
+// The one line for a module the show cannot play: the file, what is wrong,
+// and what the show does without it (stays on its opening scene).
+void ReportMusicModule(const std::string& path, const std::string& problem);
 
 }  // namespace assets

@@ -45,6 +45,27 @@ void PlaceRing(std::int32_t* vertices, int j, int phi) {
     }
 }
 
+// v advances by a few texels per ring; returns the end of what it wrote.
+// GCC 12.2 at -O3 (its loop vectorizer, -ftree-loop-vectorize) compiles this
+// loop wrongly: quads 2 and 3 of every segment get v0 in all six corners.
+// GCC at -O2 and -Os, and clang at every level, are right. So GCC keeps that
+// one pass out of this one function (noinline, so that it cannot come back
+// by being inlined into an -O3 caller); it runs once, at start-up.
+#if defined(__GNUC__) && !defined(__clang__)
+[[gnu::noinline, gnu::optimize("no-tree-loop-vectorize")]]
+#endif
+std::int32_t* WriteTextureV(std::int32_t* out, int rings) {
+    for (int j = 0; j + 1 < rings; ++j) {
+        const std::int32_t v0 = RingV * j;
+        const std::int32_t v1 = RingV * (j + 1);
+        for (int k = 0; k < CornersPerRing; ++k) {
+            const std::int32_t vs[6] = {v0, v0, v1, v1, v1, v0};
+            for (std::int32_t v : vs) *out++ = v;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 int BuildTube(Mesh& mesh, int rings) {
@@ -74,7 +95,7 @@ int BuildTube(Mesh& mesh, int rings) {
         }
     }
     // u runs once round the texture per ring (the last side ends at 4096,
-    // not back at 0); v advances by a few texels per ring.
+    // not back at 0).
     for (int j = 0; j + 1 < rings; ++j) {
         for (int k = 0; k < CornersPerRing; ++k) {
             const std::int32_t u0 = SideU * k;
@@ -83,14 +104,7 @@ int BuildTube(Mesh& mesh, int rings) {
             for (std::int32_t u : us) *out++ = u;
         }
     }
-    for (int j = 0; j + 1 < rings; ++j) {
-        const std::int32_t v0 = RingV * j;
-        const std::int32_t v1 = RingV * (j + 1);
-        for (int k = 0; k < CornersPerRing; ++k) {
-            const std::int32_t vs[6] = {v0, v0, v1, v1, v1, v0};
-            for (std::int32_t v : vs) *out++ = v;
-        }
-    }
+    out = WriteTextureV(out, rings);
     // Every face affine textured from page 0.
     for (int f = 0; f < faceCount; ++f) *out++ = 3;
     return static_cast<int>(out - mesh.data());

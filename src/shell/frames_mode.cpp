@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "platform/headless/headless.h"
+#include "platform/printable.h"
 #include "shell/frame_loop.h"
 #include "shell/music.h"
 
@@ -75,19 +77,35 @@ bool WriteRecord(bool presented, std::FILE* out) {
     return std::fwrite(record.data(), 1, record.size(), out) == record.size();
 }
 
+// Reads one line, up to and including its '\n', into buffer; returns its
+// length (0 at the end of the input). A line that does not fit fills the
+// buffer without its '\n'. Byte by byte, so that a NUL is read as any byte.
+std::size_t ReadLine(std::FILE* in, std::span<char> buffer) {
+    std::size_t length = 0;
+    int c = 0;
+    while (length < buffer.size() && (c = std::getc(in)) != EOF) {
+        buffer[length++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    return length;
+}
+
 }  // namespace
 
 int RunFramesMode(std::uint32_t startTick, std::FILE* in, std::FILE* out) {
     platform::headless::SetTick(startTick);
     StartUp(false);
 
-    std::array<char, MaxLineBytes + 2> buffer{};
+    std::array<char, MaxLineBytes + 1> buffer{};
     long lineNumber = 0;
-    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), in) != nullptr) {
+    for (std::size_t length; (length = ReadLine(in, buffer)) > 0;) {
         ++lineNumber;
-        std::string_view text(buffer.data());
-        const bool complete = !text.empty() && text.back() == '\n';
-        if (!complete && !std::feof(in)) {
+        const std::string_view text(buffer.data(), length);
+        if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+            std::fprintf(stderr, "glyphwerk: --frames: line %ld holds a NUL byte (byte %zu)\n", lineNumber, nul + 1);
+            return 2;
+        }
+        if (text.back() != '\n' && length == buffer.size()) {
             std::fprintf(stderr, "glyphwerk: --frames: line %ld is longer than %d characters\n", lineNumber,
                          MaxLineBytes);
             return 2;
@@ -95,8 +113,8 @@ int RunFramesMode(std::uint32_t startTick, std::FILE* in, std::FILE* out) {
         if (IsCommentOrBlank(text)) continue;
         ScriptLine line{};
         if (!ParseScriptLine(text, line)) {
-            std::fprintf(stderr, "glyphwerk: --frames: line %ld: expected \"TICK ORDER ROW\" (three integers), got \"%.*s\"\n",
-                         lineNumber, static_cast<int>(TrimSpaces(text).size()), TrimSpaces(text).data());
+            std::fprintf(stderr, "glyphwerk: --frames: line %ld: expected \"TICK ORDER ROW\" (three integers), got \"%s\"\n",
+                         lineNumber, platform::Printable(TrimSpaces(text)).c_str());
             return 2;
         }
         platform::headless::SetTick(line.tick);

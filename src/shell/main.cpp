@@ -1,15 +1,16 @@
 // Entry point: options, backend choice, data checks, then the show.
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "assets/data_files.h"
 #include "platform/platform.h"
+#include "platform/printable.h"
 #include "platform/terminal/terminal.h"
 #include "shell/frame_loop.h"
 #include "shell/frames_mode.h"
 #include "shell/music.h"
+#include "shell/music_probe.h"
 #include "shell/options.h"
 
 #ifndef GLYPHWERK_VERSION
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
     shell::Options options;
     std::string error;
     if (!shell::ParseOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "glyphwerk: %s (try --help)\n", error.c_str());
+        std::fprintf(stderr, "glyphwerk: %s (try --help)\n", platform::Printable(error).c_str());
         return 2;
     }
     if (options.help) {
@@ -46,17 +47,28 @@ int main(int argc, char** argv) {
                    stderr);
         return 2;
     }
-    if (!assets::CheckDataFiles(true)) return 1;
-    music::PrepareAudio(options.mute);
+    if (!assets::CheckDataFiles(false)) return 1;
+    // Without a module to play there is no music time to keep: the show
+    // stays on its opening scene until Escape. Said once, here, before the
+    // console is taken; no audio output is opened for it.
+    bool withMusic = assets::CheckMusicModule();
+    if (withMusic) {
+        const std::string modulePath = assets::DataPath(music::ModulePath);
+        const std::string problem = music::ModuleProblem(modulePath);
+        if (!problem.empty()) assets::ReportMusicModule(modulePath, problem);
+        withMusic = problem.empty();
+    }
+    music::PrepareAudio(options.mute, withMusic);
     platform::terminal::Configure({.truecolor = options.truecolor});
 
     const int status = shell::RunShow();
     platform::RestoreConsole();
-    // A module that exists but would not play is only known once the show
-    // has started; say so now that the terminal is ours to write to again.
-    // (A missing one was reported before the console was taken.)
-    if (music::MusicStartError()[0] != '\0' && std::filesystem::exists(assets::DataPath(music::ModulePath))) {
-        std::fprintf(stderr, "glyphwerk: music: %s; the show ran without music\n", music::MusicStartError());
+    // A module that looked right but would not play is only known once the
+    // show has started; say so now that the terminal is ours to write to
+    // again. (One found wanting before was reported then.)
+    if (withMusic && music::MusicStartError()[0] != '\0') {
+        std::fprintf(stderr, "glyphwerk: music: %s; without music the show stayed on its opening scene\n",
+                     platform::Printable(music::MusicStartError()).c_str());
     }
     return status;
 }

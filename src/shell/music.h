@@ -10,8 +10,10 @@ namespace music {
 inline constexpr const char* ModulePath = "data/bubblin2.xm";
 
 // Before the console is taken: opens the audio device, or settles for the
-// silent clock-paced output (forced by mute) and says so on stderr.
-void PrepareAudio(bool mute);
+// silent clock-paced output (forced by mute) and says so on stderr. Without
+// music (no module to play) it opens nothing and says nothing: the caller
+// has reported the module.
+void PrepareAudio(bool mute, bool withMusic = true);
 
 // True when the music goes to a real audio device (false: the silent,
 // clock-paced output, or nothing decided yet).

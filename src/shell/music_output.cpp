@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/printable.h"
 #include "shell/music.h"
 #include "shell/music_heard.h"
 #include "shell/music_internal.h"
@@ -103,8 +104,10 @@ bool OpenDevice() {
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Velmora Glyphwerk 2.0");
     // Without sound cards only a sound server can play, and ALSA's own probe
     // would spend a tenth of a second failing. (SDL_AUDIODRIVER in the
-    // environment still wins over this hint.)
-    if (!std::filesystem::exists("/dev/snd")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire,pulseaudio");
+    // environment still wins over this hint.) A /dev/snd that cannot even be
+    // looked at counts as none.
+    std::error_code lookError;
+    if (!std::filesystem::exists("/dev/snd", lookError)) SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire,pulseaudio");
     const MutedStderr muted;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec wanted{};
@@ -136,8 +139,12 @@ void RunSilentSink() { detail::KeepTimeSilently(StopSilent); }
 
 }  // namespace
 
-void PrepareAudio(bool mute) {
+void PrepareAudio(bool mute, bool withMusic) {
     if (ChosenSink != Sink::Undecided) return;
+    if (!withMusic) {
+        ChosenSink = Sink::Silent;
+        return;
+    }
     if (mute) {
         ChosenSink = Sink::Silent;
         std::fputs("glyphwerk: muted; the show keeps the music's time silently\n", stderr);
@@ -146,7 +153,7 @@ void PrepareAudio(bool mute) {
     ChosenSink = OpenOutput();
     if (ChosenSink != Sink::Silent) return;
     std::fprintf(stderr, "glyphwerk: no audio device (%s); the show runs silently in the music's time\n",
-                 SDL_GetError());
+                 platform::Printable(SDL_GetError()).c_str());
 }
 
 bool PlaysThroughDevice() { return ChosenSink == Sink::Server || ChosenSink == Sink::Device; }

@@ -1,7 +1,8 @@
 # A broken installation must be named before the terminal is touched: for
 # each data file, missing or damaged, the program prints one line naming it,
 # exits with status 1 and writes nothing to the terminal. The music module is
-# the exception: a warning, then the show runs silently until Escape.
+# the exception: a warning, then the show stays on its opening scene until
+# Escape.
 set -eu
 command -v script > /dev/null || { echo "SKIP: script(1) not installed"; exit 0; }
 
@@ -44,7 +45,7 @@ check_broken velmora.bin long
 check_broken vaduzevurir3.bin short
 check_broken tml4.bin long
 
-# Without its module the show warns and runs silently; Escape ends it with 0.
+# Without its module the show warns and runs on; Escape ends it with 0.
 dir="$work/no-module"
 mkdir -p "$dir"
 cp -r "$DATA_DIR" "$dir/data"
@@ -59,3 +60,51 @@ if [ "$(cat "$dir/status" 2> /dev/null)" != 0 ]; then
 fi
 grep -q "bubblin2.xm" "$dir/err" || { echo "FAIL: no module: no warning naming it"; cat "$dir/err"; exit 1; }
 echo "ok: bubblin2.xm missing: $(head -n 1 "$dir/err")"
+
+# Whatever keeps the module from playing, one line names it and says what
+# the show does without it, and nothing on the way out may fail: a module
+# path that is a symlink loop once aborted the program at the end of the
+# show. The missing case runs without --mute, where a line about the audio
+# device would have come too.
+for case in missing loop garbage; do
+    dir="$work/music-$case"
+    mkdir -p "$dir"
+    cp -r "$DATA_DIR" "$dir/data"
+    rm -f "$dir/data/bubblin2.xm"
+    options=--mute
+    case $case in
+        missing) options= ;;
+        loop) ln -s bubblin2.xm "$dir/data/bubblin2.xm" ;;
+        garbage) printf 'no module here\n' > "$dir/data/bubblin2.xm" ;;
+    esac
+    tmux -L badData new-session -d -s "$case" -x 80 -y 50 -c "$dir" \
+        "'$GLYPHWERK' $options 2> '$dir/err'; echo \$? > '$dir/status'; sleep 30"
+done
+sleep 2
+for case in missing loop garbage; do
+    dir="$work/music-$case"
+    tmux -L badData send-keys -t "$case" Escape
+    for _ in $(seq 50); do [ -s "$dir/status" ] && break; sleep 0.1; done
+    if [ "$(cat "$dir/status" 2> /dev/null)" != 0 ]; then
+        echo "FAIL: module $case: status '$(cat "$dir/status" 2> /dev/null)', expected 0"; cat "$dir/err"; exit 1
+    fi
+    if [ "$(wc -l < "$dir/err")" -ne 1 ] || ! grep -q "data/bubblin2.xm: .*; without music the show stays on its opening scene until Escape$" "$dir/err"; then
+        echo "FAIL: module $case: expected one line saying what the show does without music, got:"; cat "$dir/err"; exit 1
+    fi
+    echo "ok: module $case: $(cat "$dir/err")"
+done
+
+# A path quoted in a message cannot drive the terminal: the program, copied
+# into a directory whose name holds an escape sequence, names its data files
+# there with the control bytes spelled out.
+odd="$work/odd$(printf '\033')[2J"
+mkdir -p "$odd"
+cp "$GLYPHWERK" "$odd/glyphwerk"
+cp -r "$DATA_DIR" "$odd/data"
+rm "$odd/data/fontti.raw"
+status=0
+(cd "$work" && "$odd/glyphwerk" --frames < /dev/null 2> "$work/odd-err") || status=$?
+if [ "$status" -ne 1 ] || grep -q "$(printf '\033')" "$work/odd-err" || ! grep -qF 'odd\x1b[2J/data/fontti.raw: missing' "$work/odd-err"; then
+    echo "FAIL: odd path: status $status, expected 1 and the path escaped, got:"; cat -v "$work/odd-err"; exit 1
+fi
+echo "ok: odd path: $(cat "$work/odd-err")"

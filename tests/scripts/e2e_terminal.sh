@@ -3,8 +3,8 @@
 # other than Escape, quits on Escape with status 0, and leaves the terminal
 # as it found it (normal screen, cursor visible, same tty modes). A second
 # run, killed with SIGTERM, must leave it the same way. Shrunk below 80x50
-# it says so; suspending (Ctrl+Z) gives the terminal back and resuming (fg)
-# takes it again.
+# it says so; suspending (Ctrl+Z) gives the terminal back, the window title
+# included, and resuming (fg) takes it again.
 set -eu
 
 : "${GLYPHWERK:?}" "${BUILD_DIR:?}"
@@ -48,11 +48,14 @@ t -f /dev/null new-session -d -s e2e -x 80 -y 50 "cd '$BUILD_DIR' && PS1='$ ' ex
 t set-option -t e2e remain-on-exit on >/dev/null
 type_line "stty -g > '$work/modes.before'"
 wait_for_file "$work/modes.before" || fail "the shell in the pane did not start"
+type_line "printf '\\033]2;users-title\\033\\\\'"
+wait_for '#{pane_title}' 'users-title' || fail "the pane did not take the user's title"
 
 # Run 1: draw, ignore other keys, quit on Escape.
 # One job, so that a suspend stops all of it.
 type_line "sh -c '\"\$0\" --mute; echo \$? > \"\$1/status\"; stty -g > \"\$1/modes.after\"' '$GLYPHWERK' '$work'"
 wait_for '#{alternate_on} #{cursor_flag}' '1 0' || fail "no alternate screen with a hidden cursor"
+wait_for '#{pane_title}' 'Velmora Glyphwerk 2.0' || fail "the show did not set its title"
 # The show opens on black; the checker planes come in after about 3.6 s.
 i=0
 until t capture-pane -p -t e2e | grep -q -e '▄' -e '▀'; do
@@ -74,12 +77,15 @@ sleep 0.5
 if t capture-pane -p -t e2e | grep -q 'Terminal is'; then fail "the small-terminal line stayed after growing back"; fi
 t send-keys -t e2e C-z
 wait_for '#{alternate_on} #{cursor_flag}' '0 1' || fail "suspend did not give back the normal screen and cursor"
+wait_for '#{pane_title}' 'users-title' || fail "suspend left the show's title on the terminal"
 type_line "fg"
 wait_for '#{alternate_on} #{cursor_flag}' '1 0' || fail "resume did not take the screen again"
+wait_for '#{pane_title}' 'Velmora Glyphwerk 2.0' || fail "resume did not set the show's title again"
 sleep 0.3
 t capture-pane -p -t e2e | grep -q -e '▄' -e '▀' || fail "nothing drawn after resume"
 t send-keys -t e2e Escape
 wait_for '#{alternate_on} #{cursor_flag}' '0 1' || fail "Escape did not give back the normal screen and cursor"
+wait_for '#{pane_title}' 'users-title' || fail "Escape did not give back the user's title"
 wait_for_file "$work/modes.after" || fail "the program did not exit on Escape"
 [ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status") after Escape, wanted 0"
 cmp -s "$work/modes.before" "$work/modes.after" || fail "tty modes differ after the run"

@@ -22,7 +22,7 @@ ScriptRun RunScript(const std::string& script, std::uint32_t startTick = 0) {
     platform::headless::Reset();
     std::FILE* in = std::tmpfile();
     std::FILE* out = std::tmpfile();
-    std::fputs(script.c_str(), in);
+    std::fwrite(script.data(), 1, script.size(), in);
     std::rewind(in);
     ::testing::internal::CaptureStderr();
     ScriptRun run{shell::RunFramesMode(startTick, in, out), {}, {}};
@@ -63,6 +63,30 @@ TEST(FramesMode, MalformedLinesNameTheLineAndExit2) {
     const ScriptRun longLine = RunScript("0 0 " + std::string(400, '1') + "\n");
     EXPECT_EQ(longLine.status, 2);
     EXPECT_NE(longLine.errors.find("line 1"), std::string::npos) << longLine.errors;
+}
+
+// A script line is quoted back with its control bytes and invalid UTF-8
+// escaped, so it cannot retitle or clear the terminal showing stderr; a NUL
+// is named as such, not taken for the end of an overlong line.
+TEST(FramesMode, QuotedLinesCannotDriveTheTerminal) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"\x1b]2;x\x07\x1b[2J 0 0", "got \"\\x1b]2;x\\x07\\x1b[2J 0 0\""},
+        {"\x9b""2J 0 0", "got \"\\x9b2J 0 0\""},
+        {"0 0\x00 0"s, "line 2 holds a NUL byte (byte 4)"},
+        {"\x00"s, "line 2 holds a NUL byte (byte 1)"},
+    };
+    for (const Case& c : cases) {
+        const ScriptRun run = RunScript("0 0 0\n" + c.line + "\n0 0 0\n");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find_first_of("\x1b\x07\x9b"s + '\0'), std::string::npos) << run.errors;
+        EXPECT_EQ(run.records.size(), static_cast<std::size_t>(shell::FrameRecordBytes));
+    }
 }
 
 TEST(FramesMode, TicksUpToTheTopOfTheRange) {

@@ -26,7 +26,8 @@ volatile std::sig_atomic_t ModesSaved = 0;
 volatile std::sig_atomic_t Taken = 0;
 volatile std::sig_atomic_t Resized = 0;
 volatile std::sig_atomic_t NeedsRedraw = 0;
-bool TitlePushed = false;
+// Our title is on the terminal, the user's kept on its title stack.
+volatile std::sig_atomic_t TitleShown = 0;
 bool HandlersInstalled = false;
 
 // Sequences prepared once, so that handlers only write bytes.
@@ -36,6 +37,9 @@ std::array<char, 256> ReleaseStorage;
 ByteBuffer ReleaseSequence = MakeByteBuffer(ReleaseStorage);
 std::array<char, 64> FinalStorage;
 ByteBuffer FinalSequence = MakeByteBuffer(FinalStorage);
+// Push the user's title, then set ours: written at start and on every resume.
+std::array<char, 256> TitleStorage;
+ByteBuffer TitleSequence = MakeByteBuffer(TitleStorage);
 
 constexpr std::array TerminatingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::array CrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -49,16 +53,31 @@ void WriteAll(std::string_view bytes) {
     }
 }
 
+void ShowTitle() {
+    if (TitleShown || TitleSequence.length == 0) return;
+    WriteAll(View(TitleSequence));
+    TitleShown = 1;
+}
+
+void HideTitle() {
+    if (!TitleShown) return;
+    TitleShown = 0;
+    WriteAll(escape::PopTitle);
+}
+
 void Retake() {
     if (ModesSaved) tcsetattr(Output, TCSANOW, &RawModes);
     WriteAll(View(TakeSequence));
+    ShowTitle();
     Taken = 1;
 }
 
+// Everything a suspend gives back, the title included.
 void Release() {
     if (!Taken) return;
     Taken = 0;
     WriteAll(View(ReleaseSequence));
+    HideTitle();
     if (ModesSaved) tcsetattr(Output, TCSANOW, &SavedModes);
 }
 
@@ -66,6 +85,7 @@ void Release() {
 void ReleaseForGood() {
     const bool wasTaken = Taken != 0;
     Release();
+    HideTitle();  // set before the terminal was taken
     if (wasTaken) WriteAll(View(FinalSequence));
 }
 
@@ -167,15 +187,21 @@ TerminalSize QueryTerminalSize() {
 }
 
 void WriteTitle(std::string_view title) {
-    std::array<char, 256> storage;
-    ByteBuffer out = MakeByteBuffer(storage);
-    if (!TitlePushed) {
-        Append(out, escape::PushTitle);
-        Append(FinalSequence, escape::PopTitle);
-        TitlePushed = true;
+    sigset_t set = TerminalSignals();
+    sigset_t old;
+    sigprocmask(SIG_BLOCK, &set, &old);
+    TitleSequence.length = 0;
+    TitleSequence.overflowed = false;
+    Append(TitleSequence, escape::PushTitle);
+    escape::AppendTitle(TitleSequence, title);
+    if (TitleSequence.overflowed) {
+        TitleSequence.length = 0;  // never a cut-off sequence; the title stays as it is
+    } else if (TitleShown) {
+        WriteAll(View(TitleSequence).substr(escape::PushTitle.size()));  // the user's title is kept already
+    } else {
+        ShowTitle();
     }
-    escape::AppendTitle(out, title);
-    WriteAll(View(out));
+    sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void TakeTerminal(bool truecolor, int frameColumns, int frameRows) {

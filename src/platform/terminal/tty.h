@@ -15,7 +15,9 @@ struct TerminalSize {
 // The terminal's size now (80x24 when it cannot be asked).
 TerminalSize QueryTerminalSize();
 
-// Writes the title sequence, keeping the user's title to give back at exit.
+// Writes the title sequence, keeping the user's title on the terminal's
+// title stack: a suspend gives the user's title back and a resume sets ours
+// again; the exit gives it back for good.
 void WriteTitle(std::string_view title);
 
 // Raw non-echoing input without output post-processing (Ctrl+C, Ctrl+Z and
