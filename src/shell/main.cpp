@@ -48,10 +48,17 @@ int main(int argc, char** argv) {
     }
     if (!assets::CheckDataFiles(true)) return 1;
     music::PrepareAudio(options.mute);
-    platform::terminal::Configure({.truecolor = options.truecolor});
+    const auto cells = options.cells == shell::CellsOption::Wide     ? platform::terminal::CellChoice::Wide
+                       : options.cells == shell::CellsOption::Narrow ? platform::terminal::CellChoice::Narrow
+                                                                     : platform::terminal::CellChoice::Auto;
+    platform::terminal::Configure(
+        {.truecolor = options.truecolor, .cells = cells, .framesPerSecond = options.framesPerSecond});
 
     const int status = shell::RunShow();
     platform::RestoreConsole();
+    if (platform::terminal::FallbackNote()[0] != '\0') {
+        std::fprintf(stderr, "glyphwerk: %s\n", platform::terminal::FallbackNote());
+    }
     // A module that exists but would not play is only known once the show
     // has started; say so now that the terminal is ours to write to again.
     // (A missing one was reported before the console was taken.)

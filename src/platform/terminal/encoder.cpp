@@ -1,4 +1,7 @@
 // How a frame becomes bytes, all rules in this file:
+//  - The frame is a grid of terminal cells: one per console cell, or two in
+//    wide cells, filled from the WideGlyphs table (wide_cells.h). Every rule
+//    below works on terminal cells and is the same in both widths.
 //  - Every cell is reduced to its Look (encoder.h); a cell whose Look is what
 //    the model says the screen shows is not sent. A frame with no such cell
 //    sends nothing at all.
@@ -23,14 +26,19 @@
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/cursor_motion.h"
 #include "platform/terminal/escapes.h"
+#include "platform/terminal/wide_cells.h"
 
 namespace platform::terminal {
 
 namespace {
 
-using display::CellCount;
 using display::ScreenColumns;
 using display::ScreenRows;
+
+// The frame in terminal cells: one column per console cell when narrow, two
+// when wide. Rows of the model are FrameStride looks apart either way.
+constexpr int FrameStride = 2 * ScreenColumns;
+constexpr int FrameLooks = FrameStride * ScreenRows;
 
 // Everything outside the frame (a larger terminal's border) is blank in this
 // console colour, and a full redraw clears to it.
@@ -50,17 +58,18 @@ constexpr bool IsBlankLook(Look look) { return CharacterOf(look) == 32; }
 // (A cell that needs a motion of its own follows an unchanged one, so such
 // frames change at most every other cell and come out shorter.)
 constexpr std::size_t MaxColoursBytes = 4 + 2 * 16;
-constexpr std::size_t OutputCapacity = CellCount * (MaxColoursBytes + 3) + ScreenRows * 16 + 1024;
+constexpr std::size_t OutputCapacity = FrameLooks * (MaxColoursBytes + 3) + ScreenRows * 16 + 1024;
 std::array<char, OutputCapacity> OutputStorage;
 ByteBuffer Out = MakeByteBuffer(OutputStorage);
 
 Layout Screen;
 bool Truecolor = false;
+CellWidth Width = CellWidth::Narrow;
 bool ModelValid = false;
-// What the screen shows and what this frame wants, frame-indexed (row *
-// ScreenColumns + column); only the visible cells count.
-std::array<Look, CellCount> Shown;
-std::array<Look, CellCount> Wanted;
+// What the screen shows and what this frame wants, by terminal cell of the
+// frame (row * FrameStride + column); only the visible cells count.
+std::array<Look, FrameLooks> Shown;
+std::array<Look, FrameLooks> Wanted;
 std::array<std::uint64_t, ScreenRows> ShownRowHash;
 std::array<std::uint64_t, ScreenRows> WantedRowHash;
 
@@ -190,7 +199,7 @@ void ReachCell(int row, int column) {
     const int gap = termColumn - At.column;
     const int firstGapColumn = At.column - Screen.originColumn;
     if (At.known && !At.pendingWrap && At.row == termRow && gap > 0 && gap <= MaxGap && firstGapColumn >= 0) {
-        const int base = row * ScreenColumns;
+        const int base = row * FrameStride;
         std::array<Rendering, MaxGap> reprint;
         int bytes = 0;
         for (int c = firstGapColumn; c < column && bytes >= 0; ++c) {
@@ -213,7 +222,7 @@ void ReachCell(int row, int column) {
 // the cells done; otherwise 0. checkedUntil is set past the run, so a run is
 // weighed once.
 int TryErase(int row, int column, int& checkedUntil) {
-    const int base = row * ScreenColumns;
+    const int base = row * FrameStride;
     const Look look = Wanted[base + column];
     const int colour = BackgroundOf(look);
     int end = column;
@@ -258,10 +267,10 @@ int TryErase(int row, int column, int& checkedUntil) {
 // ---- scrolling ----
 
 // A row's looks hashed eight bytes at a time (rows are whole words).
-std::uint64_t RowHash(const std::array<Look, CellCount>& looks, int row) {
-    static_assert(ScreenColumns % 4 == 0);
+std::uint64_t RowHash(const std::array<Look, FrameLooks>& looks, int row) {
+    static_assert(FrameStride % 4 == 0);
     std::uint64_t hash = static_cast<std::uint64_t>(Screen.visibleColumns);
-    const Look* first = looks.data() + row * ScreenColumns;
+    const Look* first = looks.data() + row * FrameStride;
     int c = 0;
     for (; c + 4 <= Screen.visibleColumns; c += 4) {
         std::uint64_t word;
@@ -360,13 +369,13 @@ void ScrollIfWorthIt() {
     if (best.rows > 0) {
         for (int r = best.top; r <= best.bottom; ++r) {
             for (int c = 0; c < Screen.visibleColumns; ++c) {
-                Shown[r * ScreenColumns + c] = r + count <= best.bottom ? Shown[(r + count) * ScreenColumns + c] : fresh;
+                Shown[r * FrameStride + c] = r + count <= best.bottom ? Shown[(r + count) * FrameStride + c] : fresh;
             }
         }
     } else {
         for (int r = best.bottom; r >= best.top; --r) {
             for (int c = 0; c < Screen.visibleColumns; ++c) {
-                Shown[r * ScreenColumns + c] = r - count >= best.top ? Shown[(r - count) * ScreenColumns + c] : fresh;
+                Shown[r * FrameStride + c] = r - count >= best.top ? Shown[(r - count) * FrameStride + c] : fresh;
             }
         }
     }
@@ -385,12 +394,12 @@ void StartFullRedraw() {
     Append(Out, escape::ClearScreen);
     At = {0, 0, true, false};
     for (int r = 0; r < Screen.visibleRows; ++r) {
-        for (int c = 0; c < Screen.visibleColumns; ++c) Shown[r * ScreenColumns + c] = BlankLook(BorderColour);
+        for (int c = 0; c < Screen.visibleColumns; ++c) Shown[r * FrameStride + c] = BlankLook(BorderColour);
     }
     if (Screen.tooSmall) {
         MoveCursor(Out, At, Screen.terminalRows - 1, 0, false);
         SetColours(MessageForeground, MessageBackground);
-        AppendSizeMessage(Out, Screen, ScreenColumns, ScreenRows);
+        AppendSizeMessage(Out, Screen, FrameColumns(Width), ScreenRows);
         At = Cursor{};  // possibly at a pending wrap in the bottom corner
     }
     ModelValid = true;
@@ -398,7 +407,7 @@ void StartFullRedraw() {
 
 void DrawChangedCells() {
     for (int row = 0; row < Screen.visibleRows; ++row) {
-        const int base = row * ScreenColumns;
+        const int base = row * FrameStride;
         int checkedUntil = 0;
         int column = 0;
         for (;;) {
@@ -439,9 +448,10 @@ Look LookOf(display::ConsoleCell cell) {
     return static_cast<Look>(ch << 8 | bg << 4 | fg);
 }
 
-void ResetEncoder(const Layout& layout, bool truecolor) {
+void ResetEncoder(const Layout& layout, bool truecolor, CellWidth width) {
     Screen = layout;
     Truecolor = truecolor;
+    Width = width;
     PrepareColourSequences();
     ForgetScreen();
 }
@@ -462,11 +472,20 @@ std::string_view EncodeFrame(const display::ConsoleCell* cells) {
 
     bool changed = false;
     for (int r = 0; r < Screen.visibleRows; ++r) {
-        for (int c = 0; c < Screen.visibleColumns; ++c) {
-            const int i = r * ScreenColumns + c;
-            Wanted[i] = LookOf(cells[i]);
-            changed = changed || Wanted[i] != Shown[i];
+        const display::ConsoleCell* source = cells + r * ScreenColumns;
+        Look* wanted = Wanted.data() + r * FrameStride;
+        if (Width == CellWidth::Wide) {
+            for (int c = 0; c < Screen.visibleColumns; c += 2) {
+                const display::ConsoleCell cell = source[c / 2];
+                const WideGlyph glyph = WideGlyphs[cell.character];
+                wanted[c] = LookOf({glyph.left, cell.attribute});
+                if (c + 1 < Screen.visibleColumns) wanted[c + 1] = LookOf({glyph.right, cell.attribute});
+            }
+        } else {
+            for (int c = 0; c < Screen.visibleColumns; ++c) wanted[c] = LookOf(source[c]);
         }
+        const Look* shown = Shown.data() + r * FrameStride;
+        for (int c = 0; c < Screen.visibleColumns && !changed; ++c) changed = wanted[c] != shown[c];
     }
     if (!changed && Out.length == emptyLength) return {};
     if (changed) {
