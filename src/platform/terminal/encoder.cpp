@@ -19,6 +19,7 @@
 #include "platform/terminal/encoder.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +53,13 @@ constexpr int CharacterOf(Look look) { return look >> 8; }
 constexpr int ForegroundOf(Look look) { return look & 15; }
 constexpr int BackgroundOf(Look look) { return (look >> 4) & 15; }
 constexpr bool IsBlankLook(Look look) { return CharacterOf(look) == 32; }
+
+// UTF-8 length of each character's glyph.
+const std::array<std::uint8_t, 256> GlyphBytes = [] {
+    std::array<std::uint8_t, 256> bytes{};
+    for (int c = 0; c < 256; ++c) bytes[c] = static_cast<std::uint8_t>(Cp437Utf8[c].size());
+    return bytes;
+}();
 
 // A frame at its worst: both colours change (24-bit) and a 3-byte glyph at
 // every cell, a cursor motion on every row, plus the clear and the message.
@@ -286,67 +294,120 @@ struct Scroll {
     int rows = 0;  // > 0: content moves up (SU), < 0: down (SD)
     int top = 0;   // scroll region, frame rows
     int bottom = 0;
-    int gain = 0;  // rows that a scroll turns right
+    int gain = 0;  // bytes of drawing that the scroll saves (an estimate)
 };
 
-// The best run of rows that shows, shifted by `shift` rows, what the screen
-// already has: row r wants what row r + shift shows now.
-Scroll BestRunForShift(int shift) {
+// Sets of cells of a frame row, bit c for column c.
+constexpr int MaskWords = (FrameStride + 63) / 64;
+using CellMask = std::array<std::uint64_t, MaskWords>;
+
+// The cells where two rows of looks differ, four looks at a time: the high
+// bit of each 16-bit lane of (x ^ y) is made to say "this lane is not zero".
+CellMask DifferingCells(const Look* a, const Look* b) {
+    CellMask mask{};
+    const int columns = Screen.visibleColumns;
+    int c = 0;
+    for (; c + 4 <= columns; c += 4) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + c, sizeof x);
+        std::memcpy(&y, b + c, sizeof y);
+        const std::uint64_t d = x ^ y;
+        const std::uint64_t high = (((d & 0x7fff7fff7fff7fffull) + 0x7fff7fff7fff7fffull) | d) & 0x8000800080008000ull;
+        const std::uint64_t lanes = (high >> 15 | high >> 30 | high >> 45 | high >> 60) & 15;
+        mask[c >> 6] |= lanes << (c & 63);
+    }
+    for (; c < columns; ++c) {
+        if (a[c] != b[c]) mask[c >> 6] |= 1ull << (c & 63);
+    }
+    return mask;
+}
+
+// Per frame row: the cells whose wanted glyph takes two or more UTF-8 bytes,
+// and three.
+std::array<CellMask, ScreenRows> LongGlyphs;
+std::array<CellMask, ScreenRows> ThreeByteGlyphs;
+
+// Roughly the bytes that draw wanted row `row` over a row whose looks differ
+// in `differing`: each differing cell's glyph, and a cursor motion before
+// each run of them. (Colours are left out: they cost about the same
+// whichever row the cells are drawn over.)
+int DrawCost(int row, const CellMask& differing) {
+    constexpr int MotionBytes = 3;
+    int cost = 0;
+    std::uint64_t carry = 0;
+    for (int w = 0; w < MaskWords; ++w) {
+        const std::uint64_t d = differing[w];
+        const std::uint64_t runStarts = d & ~(d << 1 | carry);
+        carry = d >> 63;
+        cost += std::popcount(d) + std::popcount(d & LongGlyphs[row][w]) + std::popcount(d & ThreeByteGlyphs[row][w]) +
+                MotionBytes * std::popcount(runStarts);
+    }
+    return cost;
+}
+
+int DrawCost(int wantedRow, int shownRow) {
+    return DrawCost(wantedRow,
+                    DifferingCells(Wanted.data() + wantedRow * FrameStride, Shown.data() + shownRow * FrameStride));
+}
+
+// Per frame row: its draw cost where it stands now, and over a fresh blank
+// row of the colour that a scroll brings in.
+std::array<int, ScreenRows> CostInPlace;
+std::array<int, ScreenRows> CostWhenFresh;
+std::array<Look, FrameStride> FreshRow;
+
+// The best scroll region for one shift (row r then shows what row r + shift
+// shows now), weighed in bytes: the rows it moves save their draw cost in
+// place less their cost over the row they get; the rows the shift brings in
+// come blank and count the same way. For each end of the moved band the best
+// start is the one with the smallest running sum before it.
+Scroll BestRegionForShift(int shift) {
+    const int rows = Screen.visibleRows;
+    const int count = shift > 0 ? shift : -shift;
+    std::array<int, ScreenRows> moved{};
+    std::array<int, ScreenRows> fresh{};
+    for (int r = 0; r < rows; ++r) {
+        const int from = r + shift;
+        moved[r] = from >= 0 && from < rows ? CostInPlace[r] - DrawCost(r, from) : 0;
+        fresh[r] = CostInPlace[r] - CostWhenFresh[r];
+    }
     Scroll best;
-    const int first = shift > 0 ? 0 : -shift;
-    const int last = shift > 0 ? Screen.visibleRows - 1 - shift : Screen.visibleRows - 1;
-    int runStart = -1;
-    int runGain = 0;
-    for (int r = first; r <= last + 1; ++r) {
-        const bool match = r <= last && WantedRowHash[r] == ShownRowHash[r + shift];
-        if (match) {
-            if (runStart < 0) {
-                runStart = r;
-                runGain = 0;
+    if (shift > 0) {
+        // Region top..last + count: rows top..last move, the count rows
+        // after them come in blank.
+        int prefix = 0, smallest = 0, smallestAt = 0, freshGain = 0;
+        for (int r = 1; r <= count; ++r) freshGain += fresh[r];
+        for (int last = 0; last + count < rows; ++last) {
+            if (last > 0) freshGain += fresh[last + count] - fresh[last];
+            prefix += moved[last];
+            const int gain = prefix - smallest + freshGain;
+            if (gain > best.gain) best = {shift, smallestAt, last + count, gain};
+            if (prefix < smallest) {
+                smallest = prefix;
+                smallestAt = last + 1;
             }
-            if (WantedRowHash[r] != ShownRowHash[r]) ++runGain;
-        } else if (runStart >= 0) {
-            // The region spans the run and the rows the shift brings in,
-            // which come in blank: rows there that were right are lost.
-            const int top = shift > 0 ? runStart : runStart + shift;
-            const int bottom = shift > 0 ? r - 1 + shift : r - 1;
-            const int freshFirst = shift > 0 ? r : top;
-            const int freshLast = shift > 0 ? bottom : runStart - 1;
-            int gain = runGain;
-            for (int f = freshFirst; f <= freshLast; ++f) gain -= WantedRowHash[f] == ShownRowHash[f] ? 1 : 0;
-            if (gain > best.gain) best = {shift, top, bottom, gain};
-            runStart = -1;
+        }
+    } else {
+        // Region first - count..bottom: the count rows before `first` come
+        // in blank, rows first..bottom move. The mirror of the above.
+        int suffix = 0, smallest = 0, smallestAt = rows - 1, freshGain = 0;
+        for (int r = rows - 1 - count; r <= rows - 2; ++r) freshGain += fresh[r];
+        for (int first = rows - 1; first - count >= 0; --first) {
+            if (first < rows - 1) freshGain += fresh[first - count] - fresh[first];
+            suffix += moved[first];
+            const int gain = suffix - smallest + freshGain;
+            if (gain > best.gain) best = {shift, first - count, smallestAt, gain};
+            if (suffix < smallest) {
+                smallest = suffix;
+                smallestAt = first - 1;
+            }
         }
     }
     return best;
 }
 
-// Scrolls part of the screen with SU/SD inside a scroll region when rows of
-// this frame are rows the screen already shows, shifted.
-void ScrollIfWorthIt() {
-    for (int r = 0; r < Screen.visibleRows; ++r) {
-        WantedRowHash[r] = RowHash(Wanted, r);
-        ShownRowHash[r] = RowHash(Shown, r);
-    }
-    // Only shifts that bring some changed row to a row the screen shows
-    // somewhere else are worth weighing.
-    std::array<bool, 2 * ScreenRows> candidate{};
-    for (int r = 0; r < Screen.visibleRows; ++r) {
-        if (WantedRowHash[r] == ShownRowHash[r]) continue;
-        for (int s = 0; s < Screen.visibleRows; ++s) {
-            if (WantedRowHash[r] == ShownRowHash[s]) candidate[s - r + ScreenRows] = true;
-        }
-    }
-    Scroll best;
-    for (int shift = 1 - Screen.visibleRows; shift < Screen.visibleRows; ++shift) {
-        if (shift == 0 || !candidate[shift + ScreenRows]) continue;
-        const Scroll s = BestRunForShift(shift);
-        if (s.gain > best.gain || (s.gain == best.gain && s.gain > 0 && std::abs(s.rows) < std::abs(best.rows))) best = s;
-    }
-    // One row that comes right costs less to draw than a region to set up.
-    constexpr int MinGain = 2;
-    if (best.gain < MinGain) return;
-
+// Sends the scroll and moves the model's rows with it.
+void ApplyScroll(const Scroll& best) {
     // New rows take the current background across the terminal's whole
     // width: with a border beside the frame that must be the border colour.
     if (Screen.visibleColumns < Screen.terminalColumns || PenBackground < 0) SetColours(-1, BorderColour);
@@ -379,6 +440,55 @@ void ScrollIfWorthIt() {
             }
         }
     }
+}
+
+// Scrolls part of the screen with SU/SD inside a scroll region when that
+// saves more bytes of drawing than it costs.
+void ScrollIfWorthIt() {
+    const bool border = Screen.visibleColumns < Screen.terminalColumns || PenBackground < 0;
+    FreshRow.fill(BlankLook(border ? BorderColour : PenBackground));
+    int changedCost = 0;
+    for (int r = 0; r < Screen.visibleRows; ++r) {
+        const Look* wanted = Wanted.data() + r * FrameStride;
+        CellMask longGlyphs{}, threeByteGlyphs{};
+        for (int c = 0; c < Screen.visibleColumns; ++c) {
+            const int bytes = GlyphBytes[CharacterOf(wanted[c])];
+            longGlyphs[c >> 6] |= static_cast<std::uint64_t>(bytes >= 2) << (c & 63);
+            threeByteGlyphs[c >> 6] |= static_cast<std::uint64_t>(bytes == 3) << (c & 63);
+        }
+        LongGlyphs[r] = longGlyphs;
+        ThreeByteGlyphs[r] = threeByteGlyphs;
+        CostInPlace[r] = DrawCost(r, r);
+        CostWhenFresh[r] = DrawCost(r, DifferingCells(wanted, FreshRow.data()));
+        changedCost += CostInPlace[r];
+    }
+    // Setting up a region and scrolling costs about as many bytes as this.
+    constexpr int MinGain = 14;
+    if (changedCost < MinGain) return;
+
+    // Shifts worth weighing: one row either way, where pictures that move or
+    // ripple match in part, and any shift that brings a changed row to a row
+    // the screen shows whole somewhere else.
+    for (int r = 0; r < Screen.visibleRows; ++r) {
+        WantedRowHash[r] = RowHash(Wanted, r);
+        ShownRowHash[r] = RowHash(Shown, r);
+    }
+    std::array<bool, 2 * ScreenRows> candidate{};
+    candidate[ScreenRows + 1] = true;
+    candidate[ScreenRows - 1] = true;
+    for (int r = 0; r < Screen.visibleRows; ++r) {
+        if (WantedRowHash[r] == ShownRowHash[r]) continue;
+        for (int s = 0; s < Screen.visibleRows; ++s) {
+            if (WantedRowHash[r] == ShownRowHash[s]) candidate[s - r + ScreenRows] = true;
+        }
+    }
+    Scroll best;
+    for (int shift = 1 - Screen.visibleRows; shift < Screen.visibleRows; ++shift) {
+        if (shift == 0 || !candidate[shift + ScreenRows]) continue;
+        const Scroll s = BestRegionForShift(shift);
+        if (s.gain > best.gain || (s.gain == best.gain && s.gain > 0 && std::abs(s.rows) < std::abs(best.rows))) best = s;
+    }
+    if (best.gain >= MinGain) ApplyScroll(best);
 }
 
 // ---- whole frames ----
