@@ -115,7 +115,7 @@ struct Figures {
 Figures Encode(const std::vector<display::CellBuffer>& frames, CellWidth width, bool truecolor) {
     const auto layout = platform::terminal::ComputeLayout(platform::terminal::FrameColumns(width), display::ScreenRows,
                                                           platform::terminal::FrameColumns(width), display::ScreenRows);
-    Figures figures{0, 1e30, 0};
+    Figures figures{0, 1e30, 0, {}};
     for (int round = 0; round < 5; ++round) {
         platform::terminal::ResetEncoder(layout, truecolor, width);
         std::size_t bytes = 0;
