@@ -332,6 +332,32 @@ TEST(TerminalEncoder, RandomEditsStayExactInEveryLayout) {
     }
 }
 
+// A band moving up one row under an overlay that changes every fifth cell
+// (text over a scrolling picture): no row matches whole, yet scrolling the
+// band and drawing the overlay is far cheaper than drawing the band.
+TEST(TerminalEncoder, ScrollsBandsThatMatchOnlyInPart) {
+    for (const CellWidth width : {CellWidth::Narrow, CellWidth::Wide}) {
+        SCOPED_TRACE(width == CellWidth::Wide ? "wide" : "narrow");
+        Replay run(platform::terminal::FrameColumns(width), ScreenRows, false, width);
+        const CellBuffer before = RandomFrame(31);
+        run.Show(before);
+        CellBuffer after = before;
+        std::uint32_t seed = 32;
+        for (int r = 5; r < 45; ++r) {
+            for (int c = 0; c < ScreenColumns; ++c) {
+                after[r * ScreenColumns + c] = c % 5 == 0 ? RandomCell(seed) : before[(r + 1) * ScreenColumns + c];
+            }
+        }
+        run.Show(after);
+        EXPECT_NE(run.bytes.find("\x1b[6;45r\x1b[S\x1b[r"), std::string::npos) << "rows 6..45 scrolled up one";
+        // An isolated random cell costs a motion, both colours and a glyph or
+        // two: at most 20 bytes. Drawing the whole band again costs more than
+        // twice that much.
+        constexpr std::size_t OverlayCells = 40 * ScreenColumns / 5;
+        EXPECT_LT(run.bytes.size(), OverlayCells * 20) << "about the overlay's cells, not the band's";
+    }
+}
+
 TEST(TerminalEncoder, LooksFoldTheEquivalentCells) {
     using platform::terminal::LookOf;
     struct Case {

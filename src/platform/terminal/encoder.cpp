@@ -7,8 +7,12 @@
 //    sends nothing at all.
 //  - After a reset (start, resize, resume) the screen is cleared to the
 //    border colour first, and the model starts from that.
-//  - Rows the screen already shows elsewhere are moved there with SU/SD
-//    inside a scroll region (DECSTBM), when that turns enough rows right.
+//  - A band of rows that the screen shows, whole or in part, a few rows up or
+//    down is moved there with SU/SD inside a scroll region (DECSTBM) when
+//    that saves more bytes of drawing than it costs. The saving is weighed
+//    row by row as the changed glyphs' bytes plus a cursor motion per run
+//    of changed cells; shifts of one row either way are always weighed,
+//    others only where some changed row matches a shown row exactly.
 //  - A changed run of blanks is erased (ECH, or EL to the row's end) when
 //    that is cheaper than printing it.
 //  - Every other changed cell is reached by the cheapest cursor motion or by
