@@ -16,6 +16,9 @@
 #define GLYPHWERK_VERSION "2.0"
 #endif
 
+static_assert(shell::DefaultFramesPerSecond == platform::terminal::DefaultFramesPerSecond,
+              "--fps defaults to the terminal's own pace");
+
 int main(int argc, char** argv) {
     shell::Options options;
     std::string error;

@@ -43,8 +43,8 @@ int ReadKey();
 void RestoreConsole();
 
 // After RestoreConsole: a line saying that wide cells were asked for but
-// frames were shown in narrow cells because the terminal was too narrow;
-// empty otherwise.
+// the show was last drawn in narrow cells because the terminal was too
+// small for them; empty otherwise.
 const char* FallbackNote();
 
 }  // namespace platform::terminal
