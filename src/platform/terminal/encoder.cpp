@@ -22,6 +22,7 @@
 //  - REP is never used: tmux 3.3 ignores it after a UTF-8 glyph.
 #include "platform/terminal/encoder.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -57,6 +58,21 @@ constexpr int CharacterOf(Look look) { return look >> 8; }
 constexpr int ForegroundOf(Look look) { return look & 15; }
 constexpr int BackgroundOf(Look look) { return (look >> 4) & 15; }
 constexpr bool IsBlankLook(Look look) { return CharacterOf(look) == 32; }
+
+// LookOf, here where every frame's cells can inline it.
+Look LookOfCell(display::ConsoleCell cell) {
+    int ch = cell.character;
+    const int fg = cell.attribute & 15;
+    int bg = cell.attribute >> 4;
+    if (ch == FullBlockChar) {
+        ch = 32;
+        bg = fg;
+    }
+    if (IsBlankCharacter(ch) || fg == bg) return BlankLook(bg);
+    if (ch == UpperHalfChar) return static_cast<Look>(LowerHalfChar << 8 | fg << 4 | bg);
+    if (ch == RightHalfChar) return static_cast<Look>(LeftHalfChar << 8 | fg << 4 | bg);
+    return static_cast<Look>(ch << 8 | bg << 4 | fg);
+}
 
 // UTF-8 length of each character's glyph.
 const std::array<std::uint8_t, 256> GlyphBytes = [] {
@@ -454,14 +470,17 @@ void ScrollIfWorthIt() {
     int changedCost = 0;
     for (int r = 0; r < Screen.visibleRows; ++r) {
         const Look* wanted = Wanted.data() + r * FrameStride;
-        CellMask longGlyphs{}, threeByteGlyphs{};
-        for (int c = 0; c < Screen.visibleColumns; ++c) {
-            const int bytes = GlyphBytes[CharacterOf(wanted[c])];
-            longGlyphs[c >> 6] |= static_cast<std::uint64_t>(bytes >= 2) << (c & 63);
-            threeByteGlyphs[c >> 6] |= static_cast<std::uint64_t>(bytes == 3) << (c & 63);
+        for (int w = 0; w < MaskWords; ++w) {
+            std::uint64_t longGlyphs = 0, threeByteGlyphs = 0;
+            const int end = std::min(Screen.visibleColumns, 64 * w + 64);
+            for (int c = 64 * w; c < end; ++c) {
+                const std::uint64_t extra = GlyphBytes[CharacterOf(wanted[c])] - 1u;  // 0, 1 or 2
+                longGlyphs |= (extra != 0 ? 1ull : 0ull) << (c & 63);
+                threeByteGlyphs |= (extra >> 1) << (c & 63);
+            }
+            LongGlyphs[r][w] = longGlyphs;
+            ThreeByteGlyphs[r][w] = threeByteGlyphs;
         }
-        LongGlyphs[r] = longGlyphs;
-        ThreeByteGlyphs[r] = threeByteGlyphs;
         CostInPlace[r] = DrawCost(r, r);
         CostWhenFresh[r] = DrawCost(r, DifferingCells(wanted, FreshRow.data()));
         changedCost += CostInPlace[r];
@@ -548,19 +567,7 @@ void DrawChangedCells() {
 
 }  // namespace
 
-Look LookOf(display::ConsoleCell cell) {
-    int ch = cell.character;
-    const int fg = cell.attribute & 15;
-    int bg = cell.attribute >> 4;
-    if (ch == FullBlockChar) {
-        ch = 32;
-        bg = fg;
-    }
-    if (IsBlankCharacter(ch) || fg == bg) return BlankLook(bg);
-    if (ch == UpperHalfChar) return static_cast<Look>(LowerHalfChar << 8 | fg << 4 | bg);
-    if (ch == RightHalfChar) return static_cast<Look>(LeftHalfChar << 8 | fg << 4 | bg);
-    return static_cast<Look>(ch << 8 | bg << 4 | fg);
-}
+Look LookOf(display::ConsoleCell cell) { return LookOfCell(cell); }
 
 void ResetEncoder(const Layout& layout, bool truecolor, CellWidth width) {
     Screen = layout;
@@ -592,11 +599,11 @@ std::string_view EncodeFrame(const display::ConsoleCell* cells) {
             for (int c = 0; c < Screen.visibleColumns; c += 2) {
                 const display::ConsoleCell cell = source[c / 2];
                 const WideGlyph glyph = WideGlyphs[cell.character];
-                wanted[c] = LookOf({glyph.left, cell.attribute});
-                if (c + 1 < Screen.visibleColumns) wanted[c + 1] = LookOf({glyph.right, cell.attribute});
+                wanted[c] = LookOfCell({glyph.left, cell.attribute});
+                if (c + 1 < Screen.visibleColumns) wanted[c + 1] = LookOfCell({glyph.right, cell.attribute});
             }
         } else {
-            for (int c = 0; c < Screen.visibleColumns; ++c) wanted[c] = LookOf(source[c]);
+            for (int c = 0; c < Screen.visibleColumns; ++c) wanted[c] = LookOfCell(source[c]);
         }
         const Look* shown = Shown.data() + r * FrameStride;
         for (int c = 0; c < Screen.visibleColumns && !changed; ++c) changed = wanted[c] != shown[c];
