@@ -128,12 +128,12 @@ void RunSequence(benchmark::State& state, int count, PresentFrame present) {
     Prepare();
     const bool truecolor = state.range(0) != 0;
     const auto layout = platform::terminal::ComputeLayout(ScreenColumns, ScreenRows, ScreenColumns, ScreenRows);
-    platform::terminal::ResetEncoder(layout, truecolor);
+    platform::terminal::ResetEncoder(layout, truecolor, platform::terminal::CellWidth::Narrow);
     const SequenceFigures figures = MeasureSequence(count, present);
     double frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        platform::terminal::ResetEncoder(layout, truecolor);
+        platform::terminal::ResetEncoder(layout, truecolor, platform::terminal::CellWidth::Narrow);
         present(0);
         platform::terminal::EncodeFrame(display::Cells.data());
         state.ResumeTiming();

@@ -17,6 +17,9 @@
 #define GLYPHWERK_VERSION "2.0"
 #endif
 
+static_assert(shell::DefaultFramesPerSecond == platform::terminal::DefaultFramesPerSecond,
+              "--fps defaults to the terminal's own pace");
+
 int main(int argc, char** argv) {
     shell::Options options;
     std::string error;
@@ -59,10 +62,17 @@ int main(int argc, char** argv) {
         withMusic = problem.empty();
     }
     music::PrepareAudio(options.mute, withMusic);
-    platform::terminal::Configure({.truecolor = options.truecolor});
+    const auto cells = options.cells == shell::CellsOption::Wide     ? platform::terminal::CellChoice::Wide
+                       : options.cells == shell::CellsOption::Narrow ? platform::terminal::CellChoice::Narrow
+                                                                     : platform::terminal::CellChoice::Auto;
+    platform::terminal::Configure(
+        {.truecolor = options.truecolor, .cells = cells, .framesPerSecond = options.framesPerSecond});
 
     const int status = shell::RunShow();
     platform::RestoreConsole();
+    if (platform::terminal::FallbackNote()[0] != '\0') {
+        std::fprintf(stderr, "glyphwerk: %s\n", platform::terminal::FallbackNote());
+    }
     // A module that looked right but would not play is only known once the
     // show has started; say so now that the terminal is ours to write to
     // again. (One found wanting before was reported then.)

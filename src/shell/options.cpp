@@ -8,12 +8,19 @@ namespace shell {
 const char* UsageText() {
     return "Usage: glyphwerk [options]\n"
            "Velmora Glyphwerk 2.0: a real-time text-mode demo with music.\n"
-           "Needs a terminal of at least 80x50 cells with a font that has block elements.\n"
+           "Needs a terminal of at least 80x50 cells (160x50 for wide cells) with a font\n"
+           "that has block elements.\n"
            "Escape quits.\n"
            "\n"
            "Options:\n"
            "  --mute            play silently (the show still keeps the music's time)\n"
            "  --truecolor       send 24-bit colours instead of the 16-colour palette\n"
+           "  --cells wide|narrow\n"
+           "                    wide: two terminal columns a cell (160x50), the picture's\n"
+           "                    true shape; narrow: one column a cell (80x50). Default:\n"
+           "                    wide when the terminal has 160x50 cells or can be resized\n"
+           "  --fps N           send at most N frames a second to the terminal (default\n"
+           "                    60); 0 sends as many as the terminal takes\n"
            "  --frames          headless: read 'TICK ORDER ROW' lines on stdin, write\n"
            "                    one 8001-byte frame record per line on stdout\n"
            "  --start-tick N    frames mode: the clock reading at start-up (default 0)\n"
@@ -34,6 +41,35 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             options.mute = true;
         } else if (std::strcmp(arg, "--truecolor") == 0) {
             options.truecolor = true;
+        } else if (std::strcmp(arg, "--cells") == 0) {
+            if (i + 1 >= argc) {
+                error = "--cells needs a value: wide or narrow";
+                return false;
+            }
+            const char* value = argv[++i];
+            if (std::strcmp(value, "wide") == 0) {
+                options.cells = CellsOption::Wide;
+            } else if (std::strcmp(value, "narrow") == 0) {
+                options.cells = CellsOption::Narrow;
+            } else {
+                error = std::string("--cells: wide or narrow, not: ") + value;
+                return false;
+            }
+        } else if (std::strcmp(arg, "--fps") == 0) {
+            if (i + 1 >= argc) {
+                error = "--fps needs a value";
+                return false;
+            }
+            const char* value = argv[++i];
+            const char* end = value + std::strlen(value);
+            int fps = -1;
+            const auto [ptr, ec] = std::from_chars(value, end, fps);
+            if (ec != std::errc{} || ptr != end || fps < 0 || fps > MaxFramesPerSecond) {
+                error = std::string("--fps: not a frame rate from 0 to ") + std::to_string(MaxFramesPerSecond) +
+                        ": " + value;
+                return false;
+            }
+            options.framesPerSecond = fps;
         } else if (std::strcmp(arg, "--start-tick") == 0) {
             if (i + 1 >= argc) {
                 error = "--start-tick needs a value";

@@ -6,6 +6,15 @@
 
 namespace shell {
 
+// How console cells become terminal cells: wide (two columns a cell) when
+// the terminal has room, or always narrow or wide.
+enum class CellsOption { Auto, Narrow, Wide };
+
+inline constexpr int DefaultFramesPerSecond = 60;
+// Above this --fps is refused: no display refreshes so fast, and a slot
+// would round to nothing.
+inline constexpr int MaxFramesPerSecond = 1000;
+
 struct Options {
     bool help = false;
     bool version = false;
@@ -13,6 +22,8 @@ struct Options {
     std::uint32_t startTick = 0;  // frames mode: the clock at start-up
     bool mute = false;            // no audio device: the music runs silently in time
     bool truecolor = false;       // 24-bit colours in the terminal
+    CellsOption cells = CellsOption::Auto;
+    int framesPerSecond = DefaultFramesPerSecond;  // terminal presents a second at most; 0: no limit
 };
 
 // Parses argv. On a bad option returns false with a one-line message in error.

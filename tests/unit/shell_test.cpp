@@ -42,6 +42,43 @@ TEST(Options, ParsesKnownAndRejectsUnknown) {
     }
 }
 
+TEST(Options, CellsAndFramesPerSecond) {
+    using shell::CellsOption;
+    struct Case {
+        std::vector<std::string> words;
+        bool ok;
+        CellsOption cells;
+        int fps;
+    };
+    const Case cases[] = {
+        {{}, true, CellsOption::Auto, 60},                    // wide when it fits, 60 a second
+        {{"--cells", "wide"}, true, CellsOption::Wide, 60},
+        {{"--cells", "narrow"}, true, CellsOption::Narrow, 60},
+        {{"--cells", "Wide"}, false, {}, 0},                  // names are exact
+        {{"--cells"}, false, {}, 0},                          // value missing
+        {{"--fps", "0"}, true, CellsOption::Auto, 0},         // no limit
+        {{"--fps", "144"}, true, CellsOption::Auto, 144},
+        {{"--fps", "1000"}, true, CellsOption::Auto, 1000},   // the highest
+        {{"--fps", "1001"}, false, {}, 0},
+        {{"--fps", "-1"}, false, {}, 0},
+        {{"--fps", "30.5"}, false, {}, 0},                    // whole frames only
+        {{"--fps", "99999999999"}, false, {}, 0},             // past int
+        {{"--fps"}, false, {}, 0},
+    };
+    for (const Case& c : cases) {
+        shell::Options options;
+        std::string error;
+        const std::string words = c.words.empty() ? "" : c.words[0] + (c.words.size() > 1 ? " " + c.words[1] : "");
+        ASSERT_EQ(Parse(c.words, options, error), c.ok) << words;
+        if (c.ok) {
+            EXPECT_EQ(options.cells, c.cells) << words;
+            EXPECT_EQ(options.framesPerSecond, c.fps) << words;
+        } else {
+            EXPECT_NE(error.find(c.words[0]), std::string::npos) << "the message names the option: " << error;
+        }
+    }
+}
+
 class FrameLoop : public ::testing::Test {
   protected:
     void SetUp() override {

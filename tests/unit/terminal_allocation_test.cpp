@@ -60,8 +60,7 @@ TEST(FrameAllocation, FrameLoopAndTerminalEncoderNeverAllocate) {
     platform::UseBackend(platform::Backend::Headless);
     platform::headless::Reset();
     shell::StartUp(false);
-    platform::terminal::ResetEncoder(platform::terminal::ComputeLayout(90, 55, display::ScreenColumns, display::ScreenRows),
-                                     false);
+    using platform::terminal::CellWidth;
 
     // The probe itself must see an allocation.
     Counting = true;
@@ -72,6 +71,13 @@ TEST(FrameAllocation, FrameLoopAndTerminalEncoderNeverAllocate) {
 
     Counting = true;
     for (int frame = 0; frame < 300; ++frame) {
+        // Half the frames in narrow cells, half in wide ones.
+        if (frame % 150 == 0) {
+            const CellWidth width = frame == 0 ? CellWidth::Narrow : CellWidth::Wide;
+            platform::terminal::ResetEncoder(
+                platform::terminal::ComputeLayout(170, 55, platform::terminal::FrameColumns(width), display::ScreenRows),
+                false, width);
+        }
         platform::headless::SetTick(static_cast<std::uint32_t>(frame * 17));
         if (frame % 50 == 7) platform::headless::PushKey('x');
         shell::RunFrame();

@@ -1,7 +1,7 @@
 // The terminal encoder's bytes replayed through libvterm, a real terminal
 // emulator: after every frame the emulated screen must show exactly the
-// frame's cells (compared by how they look), and each saving technique must
-// actually be used where it applies.
+// frame's cells (compared by how they look), in narrow and in wide cells, and
+// each saving technique must actually be used where it applies.
 
 #include <gtest/gtest.h>
 #include <vterm.h>
@@ -17,6 +17,7 @@
 #include "platform/terminal/encoder.h"
 #include "platform/terminal/escapes.h"
 #include "platform/terminal/layout.h"
+#include "platform/terminal/wide_cells.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ using display::CellBuffer;
 using display::ConsoleCell;
 using display::ScreenColumns;
 using display::ScreenRows;
+using platform::terminal::CellWidth;
 using platform::terminal::ComputeLayout;
 using platform::terminal::EncodeFrame;
 using platform::terminal::Layout;
@@ -105,16 +107,26 @@ struct Emulator {
     }
 };
 
+// What terminal column `column` of a frame row shows of console cell `cell`:
+// the cell itself when narrow, one of its two columns when wide.
+Appearance FrameAppearance(ConsoleCell cell, int column, CellWidth width) {
+    if (width == CellWidth::Narrow) return AppearanceOf(cell);
+    const auto glyph = platform::terminal::WideGlyphs[cell.character];
+    return AppearanceOf({column % 2 == 0 ? glyph.left : glyph.right, cell.attribute});
+}
+
 // Every visible frame cell where the layout puts it; every other cell (the
 // border of a larger terminal) blank black; the message row left out.
-void ExpectScreenShows(const Emulator& emulator, const Layout& layout, const CellBuffer& cells) {
+void ExpectScreenShows(const Emulator& emulator, const Layout& layout, const CellBuffer& cells, CellWidth width) {
+    const int perCell = width == CellWidth::Wide ? 2 : 1;
     int mismatches = 0;
     for (int row = 0; row < layout.terminalRows; ++row) {
         if (layout.tooSmall && row == layout.terminalRows - 1) continue;
         for (int column = 0; column < layout.terminalColumns; ++column) {
             const int fr = row - layout.originRow, fc = column - layout.originColumn;
             const bool inFrame = fr >= 0 && fr < layout.visibleRows && fc >= 0 && fc < layout.visibleColumns;
-            const Appearance want = inFrame ? AppearanceOf(cells[fr * ScreenColumns + fc]) : Appearance{U' ', 0, 0};
+            const Appearance want =
+                inFrame ? FrameAppearance(cells[fr * ScreenColumns + fc / perCell], fc, width) : Appearance{U' ', 0, 0};
             const Appearance got = emulator.At(row, column);
             if (got != want && ++mismatches <= 5) {
                 ADD_FAILURE() << "terminal cell (" << row << ", " << column << "): shows U+" << std::hex
@@ -142,6 +154,7 @@ ConsoleCell RandomCell(std::uint32_t& state) {
     else if (kind < 5) ch = std::array<std::uint8_t, 3>{0, 32, 255}[Random(state) % 3];
     else if (kind < 6) ch = platform::terminal::FullBlockChar;
     else if (kind < 7) ch = Random(state) % 2 ? platform::terminal::LeftHalfChar : platform::terminal::RightHalfChar;
+    else if (kind < 8) ch = static_cast<std::uint8_t>(179 + Random(state) % 40);  // box drawing
     if (kind == 19) return {ch, static_cast<std::uint8_t>((attribute & 15) * 17)};  // fg = bg
     return {ch, attribute};
 }
@@ -155,21 +168,24 @@ CellBuffer RandomFrame(std::uint32_t seed) {
 struct Replay {
     Emulator emulator;
     Layout layout;
+    CellWidth width;
     std::string bytes;  // of the last frame
 
-    Replay(int columns, int rows, bool truecolor = false)
-        : emulator(rows, columns), layout(ComputeLayout(columns, rows, ScreenColumns, ScreenRows)) {
-        ResetEncoder(layout, truecolor);
+    Replay(int columns, int rows, bool truecolor = false, CellWidth cellWidth = CellWidth::Narrow)
+        : emulator(rows, columns),
+          layout(ComputeLayout(columns, rows, platform::terminal::FrameColumns(cellWidth), ScreenRows)),
+          width(cellWidth) {
+        ResetEncoder(layout, truecolor, width);
     }
     void Resize(int columns, int rows) {
         vterm_set_size(emulator.vt, rows, columns);
-        layout = ComputeLayout(columns, rows, ScreenColumns, ScreenRows);
-        ResetEncoder(layout, false);
+        layout = ComputeLayout(columns, rows, platform::terminal::FrameColumns(width), ScreenRows);
+        ResetEncoder(layout, false, width);
     }
     void Show(const CellBuffer& cells) {
         bytes = std::string(EncodeFrame(cells.data()));
         emulator.Feed(bytes);
-        ExpectScreenShows(emulator, layout, cells);
+        ExpectScreenShows(emulator, layout, cells, width);
     }
 };
 
@@ -264,16 +280,21 @@ TEST(TerminalEncoder, TruecolorShowsTheConsolePalette) {
 }
 
 // Frame after frame of random edits (bands scrolled either way, scattered
-// cells, blank runs, nothing at all) in terminals of every shape and both
-// colour modes: the screen must stay exact throughout.
+// cells, blank runs, nothing at all) in terminals of every shape, both
+// colour modes and both cell widths: the screen must stay exact throughout.
 TEST(TerminalEncoder, RandomEditsStayExactInEveryLayout) {
     struct Shape {
         int columns, rows;
         bool truecolor;
+        CellWidth width;
     };
-    for (const Shape shape : {Shape{80, 50, false}, Shape{93, 57, false}, Shape{64, 33, false}, Shape{80, 50, true}}) {
-        SCOPED_TRACE(testing::Message() << shape.columns << "x" << shape.rows << (shape.truecolor ? " truecolor" : ""));
-        Replay run(shape.columns, shape.rows, shape.truecolor);
+    constexpr CellWidth Narrow = CellWidth::Narrow, Wide = CellWidth::Wide;
+    for (const Shape shape : {Shape{80, 50, false, Narrow}, Shape{93, 57, false, Narrow}, Shape{64, 33, false, Narrow},
+                              Shape{80, 50, true, Narrow}, Shape{160, 50, false, Wide}, Shape{173, 55, false, Wide},
+                              Shape{160, 50, true, Wide}}) {
+        SCOPED_TRACE(testing::Message() << shape.columns << "x" << shape.rows << (shape.truecolor ? " truecolor" : "")
+                                        << (shape.width == Wide ? " wide" : ""));
+        Replay run(shape.columns, shape.rows, shape.truecolor, shape.width);
         std::uint32_t seed = 77;
         CellBuffer frame = RandomFrame(seed);
         run.Show(frame);
@@ -308,6 +329,32 @@ TEST(TerminalEncoder, RandomEditsStayExactInEveryLayout) {
             regionScrolls += scrolled ? 1 : 0;
         }
         EXPECT_GT(regionScrolls, 5) << "the scrolled bands were scrolled, not redrawn";
+    }
+}
+
+// A band moving up one row under an overlay that changes every fifth cell
+// (text over a scrolling picture): no row matches whole, yet scrolling the
+// band and drawing the overlay is far cheaper than drawing the band.
+TEST(TerminalEncoder, ScrollsBandsThatMatchOnlyInPart) {
+    for (const CellWidth width : {CellWidth::Narrow, CellWidth::Wide}) {
+        SCOPED_TRACE(width == CellWidth::Wide ? "wide" : "narrow");
+        Replay run(platform::terminal::FrameColumns(width), ScreenRows, false, width);
+        const CellBuffer before = RandomFrame(31);
+        run.Show(before);
+        CellBuffer after = before;
+        std::uint32_t seed = 32;
+        for (int r = 5; r < 45; ++r) {
+            for (int c = 0; c < ScreenColumns; ++c) {
+                after[r * ScreenColumns + c] = c % 5 == 0 ? RandomCell(seed) : before[(r + 1) * ScreenColumns + c];
+            }
+        }
+        run.Show(after);
+        EXPECT_NE(run.bytes.find("\x1b[6;45r\x1b[S\x1b[r"), std::string::npos) << "rows 6..45 scrolled up one";
+        // An isolated random cell costs a motion, both colours and a glyph or
+        // two: at most 20 bytes. Drawing the whole band again costs more than
+        // twice that much.
+        constexpr std::size_t OverlayCells = 40 * ScreenColumns / 5;
+        EXPECT_LT(run.bytes.size(), OverlayCells * 20) << "about the overlay's cells, not the band's";
     }
 }
 

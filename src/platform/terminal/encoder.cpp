@@ -1,11 +1,18 @@
 // How a frame becomes bytes, all rules in this file:
+//  - The frame is a grid of terminal cells: one per console cell, or two in
+//    wide cells, filled from the WideGlyphs table (wide_cells.h). Every rule
+//    below works on terminal cells and is the same in both widths.
 //  - Every cell is reduced to its Look (encoder.h); a cell whose Look is what
 //    the model says the screen shows is not sent. A frame with no such cell
 //    sends nothing at all.
 //  - After a reset (start, resize, resume) the screen is cleared to the
 //    border colour first, and the model starts from that.
-//  - Rows the screen already shows elsewhere are moved there with SU/SD
-//    inside a scroll region (DECSTBM), when that turns enough rows right.
+//  - A band of rows that the screen shows, whole or in part, a few rows up or
+//    down is moved there with SU/SD inside a scroll region (DECSTBM) when
+//    that saves more bytes of drawing than it costs. The saving is weighed
+//    row by row as the changed glyphs' bytes plus a cursor motion per run
+//    of changed cells; shifts of one row either way are always weighed,
+//    others only where some changed row matches a shown row exactly.
 //  - A changed run of blanks is erased (ECH, or EL to the row's end) when
 //    that is cheaper than printing it.
 //  - Every other changed cell is reached by the cheapest cursor motion or by
@@ -15,7 +22,9 @@
 //  - REP is never used: tmux 3.3 ignores it after a UTF-8 glyph.
 #include "platform/terminal/encoder.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -23,14 +32,19 @@
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/cursor_motion.h"
 #include "platform/terminal/escapes.h"
+#include "platform/terminal/wide_cells.h"
 
 namespace platform::terminal {
 
 namespace {
 
-using display::CellCount;
 using display::ScreenColumns;
 using display::ScreenRows;
+
+// The frame in terminal cells: one column per console cell when narrow, two
+// when wide. Rows of the model are FrameStride looks apart either way.
+constexpr int FrameStride = 2 * ScreenColumns;
+constexpr int FrameLooks = FrameStride * ScreenRows;
 
 // Everything outside the frame (a larger terminal's border) is blank in this
 // console colour, and a full redraw clears to it.
@@ -45,22 +59,45 @@ constexpr int ForegroundOf(Look look) { return look & 15; }
 constexpr int BackgroundOf(Look look) { return (look >> 4) & 15; }
 constexpr bool IsBlankLook(Look look) { return CharacterOf(look) == 32; }
 
+// LookOf, here where every frame's cells can inline it.
+Look LookOfCell(display::ConsoleCell cell) {
+    int ch = cell.character;
+    const int fg = cell.attribute & 15;
+    int bg = cell.attribute >> 4;
+    if (ch == FullBlockChar) {
+        ch = 32;
+        bg = fg;
+    }
+    if (IsBlankCharacter(ch) || fg == bg) return BlankLook(bg);
+    if (ch == UpperHalfChar) return static_cast<Look>(LowerHalfChar << 8 | fg << 4 | bg);
+    if (ch == RightHalfChar) return static_cast<Look>(LeftHalfChar << 8 | fg << 4 | bg);
+    return static_cast<Look>(ch << 8 | bg << 4 | fg);
+}
+
+// UTF-8 length of each character's glyph.
+const std::array<std::uint8_t, 256> GlyphBytes = [] {
+    std::array<std::uint8_t, 256> bytes{};
+    for (int c = 0; c < 256; ++c) bytes[c] = static_cast<std::uint8_t>(Cp437Utf8[c].size());
+    return bytes;
+}();
+
 // A frame at its worst: both colours change (24-bit) and a 3-byte glyph at
 // every cell, a cursor motion on every row, plus the clear and the message.
 // (A cell that needs a motion of its own follows an unchanged one, so such
 // frames change at most every other cell and come out shorter.)
 constexpr std::size_t MaxColoursBytes = 4 + 2 * 16;
-constexpr std::size_t OutputCapacity = CellCount * (MaxColoursBytes + 3) + ScreenRows * 16 + 1024;
+constexpr std::size_t OutputCapacity = FrameLooks * (MaxColoursBytes + 3) + ScreenRows * 16 + 1024;
 std::array<char, OutputCapacity> OutputStorage;
 ByteBuffer Out = MakeByteBuffer(OutputStorage);
 
 Layout Screen;
 bool Truecolor = false;
+CellWidth Width = CellWidth::Narrow;
 bool ModelValid = false;
-// What the screen shows and what this frame wants, frame-indexed (row *
-// ScreenColumns + column); only the visible cells count.
-std::array<Look, CellCount> Shown;
-std::array<Look, CellCount> Wanted;
+// What the screen shows and what this frame wants, by terminal cell of the
+// frame (row * FrameStride + column); only the visible cells count.
+std::array<Look, FrameLooks> Shown;
+std::array<Look, FrameLooks> Wanted;
 std::array<std::uint64_t, ScreenRows> ShownRowHash;
 std::array<std::uint64_t, ScreenRows> WantedRowHash;
 
@@ -190,7 +227,7 @@ void ReachCell(int row, int column) {
     const int gap = termColumn - At.column;
     const int firstGapColumn = At.column - Screen.originColumn;
     if (At.known && !At.pendingWrap && At.row == termRow && gap > 0 && gap <= MaxGap && firstGapColumn >= 0) {
-        const int base = row * ScreenColumns;
+        const int base = row * FrameStride;
         std::array<Rendering, MaxGap> reprint;
         int bytes = 0;
         for (int c = firstGapColumn; c < column && bytes >= 0; ++c) {
@@ -213,7 +250,7 @@ void ReachCell(int row, int column) {
 // the cells done; otherwise 0. checkedUntil is set past the run, so a run is
 // weighed once.
 int TryErase(int row, int column, int& checkedUntil) {
-    const int base = row * ScreenColumns;
+    const int base = row * FrameStride;
     const Look look = Wanted[base + column];
     const int colour = BackgroundOf(look);
     int end = column;
@@ -258,10 +295,10 @@ int TryErase(int row, int column, int& checkedUntil) {
 // ---- scrolling ----
 
 // A row's looks hashed eight bytes at a time (rows are whole words).
-std::uint64_t RowHash(const std::array<Look, CellCount>& looks, int row) {
-    static_assert(ScreenColumns % 4 == 0);
+std::uint64_t RowHash(const std::array<Look, FrameLooks>& looks, int row) {
+    static_assert(FrameStride % 4 == 0);
     std::uint64_t hash = static_cast<std::uint64_t>(Screen.visibleColumns);
-    const Look* first = looks.data() + row * ScreenColumns;
+    const Look* first = looks.data() + row * FrameStride;
     int c = 0;
     for (; c + 4 <= Screen.visibleColumns; c += 4) {
         std::uint64_t word;
@@ -277,67 +314,120 @@ struct Scroll {
     int rows = 0;  // > 0: content moves up (SU), < 0: down (SD)
     int top = 0;   // scroll region, frame rows
     int bottom = 0;
-    int gain = 0;  // rows that a scroll turns right
+    int gain = 0;  // bytes of drawing that the scroll saves (an estimate)
 };
 
-// The best run of rows that shows, shifted by `shift` rows, what the screen
-// already has: row r wants what row r + shift shows now.
-Scroll BestRunForShift(int shift) {
+// Sets of cells of a frame row, bit c for column c.
+constexpr int MaskWords = (FrameStride + 63) / 64;
+using CellMask = std::array<std::uint64_t, MaskWords>;
+
+// The cells where two rows of looks differ, four looks at a time: the high
+// bit of each 16-bit lane of (x ^ y) is made to say "this lane is not zero".
+CellMask DifferingCells(const Look* a, const Look* b) {
+    CellMask mask{};
+    const int columns = Screen.visibleColumns;
+    int c = 0;
+    for (; c + 4 <= columns; c += 4) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + c, sizeof x);
+        std::memcpy(&y, b + c, sizeof y);
+        const std::uint64_t d = x ^ y;
+        const std::uint64_t high = (((d & 0x7fff7fff7fff7fffull) + 0x7fff7fff7fff7fffull) | d) & 0x8000800080008000ull;
+        const std::uint64_t lanes = (high >> 15 | high >> 30 | high >> 45 | high >> 60) & 15;
+        mask[c >> 6] |= lanes << (c & 63);
+    }
+    for (; c < columns; ++c) {
+        if (a[c] != b[c]) mask[c >> 6] |= 1ull << (c & 63);
+    }
+    return mask;
+}
+
+// Per frame row: the cells whose wanted glyph takes two or more UTF-8 bytes,
+// and three.
+std::array<CellMask, ScreenRows> LongGlyphs;
+std::array<CellMask, ScreenRows> ThreeByteGlyphs;
+
+// Roughly the bytes that draw wanted row `row` over a row whose looks differ
+// in `differing`: each differing cell's glyph, and a cursor motion before
+// each run of them. (Colours are left out: they cost about the same
+// whichever row the cells are drawn over.)
+int DrawCost(int row, const CellMask& differing) {
+    constexpr int MotionBytes = 3;
+    int cost = 0;
+    std::uint64_t carry = 0;
+    for (int w = 0; w < MaskWords; ++w) {
+        const std::uint64_t d = differing[w];
+        const std::uint64_t runStarts = d & ~(d << 1 | carry);
+        carry = d >> 63;
+        cost += std::popcount(d) + std::popcount(d & LongGlyphs[row][w]) + std::popcount(d & ThreeByteGlyphs[row][w]) +
+                MotionBytes * std::popcount(runStarts);
+    }
+    return cost;
+}
+
+int DrawCost(int wantedRow, int shownRow) {
+    return DrawCost(wantedRow,
+                    DifferingCells(Wanted.data() + wantedRow * FrameStride, Shown.data() + shownRow * FrameStride));
+}
+
+// Per frame row: its draw cost where it stands now, and over a fresh blank
+// row of the colour that a scroll brings in.
+std::array<int, ScreenRows> CostInPlace;
+std::array<int, ScreenRows> CostWhenFresh;
+std::array<Look, FrameStride> FreshRow;
+
+// The best scroll region for one shift (row r then shows what row r + shift
+// shows now), weighed in bytes: the rows it moves save their draw cost in
+// place less their cost over the row they get; the rows the shift brings in
+// come blank and count the same way. For each end of the moved band the best
+// start is the one with the smallest running sum before it.
+Scroll BestRegionForShift(int shift) {
+    const int rows = Screen.visibleRows;
+    const int count = shift > 0 ? shift : -shift;
+    std::array<int, ScreenRows> moved{};
+    std::array<int, ScreenRows> fresh{};
+    for (int r = 0; r < rows; ++r) {
+        const int from = r + shift;
+        moved[r] = from >= 0 && from < rows ? CostInPlace[r] - DrawCost(r, from) : 0;
+        fresh[r] = CostInPlace[r] - CostWhenFresh[r];
+    }
     Scroll best;
-    const int first = shift > 0 ? 0 : -shift;
-    const int last = shift > 0 ? Screen.visibleRows - 1 - shift : Screen.visibleRows - 1;
-    int runStart = -1;
-    int runGain = 0;
-    for (int r = first; r <= last + 1; ++r) {
-        const bool match = r <= last && WantedRowHash[r] == ShownRowHash[r + shift];
-        if (match) {
-            if (runStart < 0) {
-                runStart = r;
-                runGain = 0;
+    if (shift > 0) {
+        // Region top..last + count: rows top..last move, the count rows
+        // after them come in blank.
+        int prefix = 0, smallest = 0, smallestAt = 0, freshGain = 0;
+        for (int r = 1; r <= count; ++r) freshGain += fresh[r];
+        for (int last = 0; last + count < rows; ++last) {
+            if (last > 0) freshGain += fresh[last + count] - fresh[last];
+            prefix += moved[last];
+            const int gain = prefix - smallest + freshGain;
+            if (gain > best.gain) best = {shift, smallestAt, last + count, gain};
+            if (prefix < smallest) {
+                smallest = prefix;
+                smallestAt = last + 1;
             }
-            if (WantedRowHash[r] != ShownRowHash[r]) ++runGain;
-        } else if (runStart >= 0) {
-            // The region spans the run and the rows the shift brings in,
-            // which come in blank: rows there that were right are lost.
-            const int top = shift > 0 ? runStart : runStart + shift;
-            const int bottom = shift > 0 ? r - 1 + shift : r - 1;
-            const int freshFirst = shift > 0 ? r : top;
-            const int freshLast = shift > 0 ? bottom : runStart - 1;
-            int gain = runGain;
-            for (int f = freshFirst; f <= freshLast; ++f) gain -= WantedRowHash[f] == ShownRowHash[f] ? 1 : 0;
-            if (gain > best.gain) best = {shift, top, bottom, gain};
-            runStart = -1;
+        }
+    } else {
+        // Region first - count..bottom: the count rows before `first` come
+        // in blank, rows first..bottom move. The mirror of the above.
+        int suffix = 0, smallest = 0, smallestAt = rows - 1, freshGain = 0;
+        for (int r = rows - 1 - count; r <= rows - 2; ++r) freshGain += fresh[r];
+        for (int first = rows - 1; first - count >= 0; --first) {
+            if (first < rows - 1) freshGain += fresh[first - count] - fresh[first];
+            suffix += moved[first];
+            const int gain = suffix - smallest + freshGain;
+            if (gain > best.gain) best = {shift, first - count, smallestAt, gain};
+            if (suffix < smallest) {
+                smallest = suffix;
+                smallestAt = first - 1;
+            }
         }
     }
     return best;
 }
 
-// Scrolls part of the screen with SU/SD inside a scroll region when rows of
-// this frame are rows the screen already shows, shifted.
-void ScrollIfWorthIt() {
-    for (int r = 0; r < Screen.visibleRows; ++r) {
-        WantedRowHash[r] = RowHash(Wanted, r);
-        ShownRowHash[r] = RowHash(Shown, r);
-    }
-    // Only shifts that bring some changed row to a row the screen shows
-    // somewhere else are worth weighing.
-    std::array<bool, 2 * ScreenRows> candidate{};
-    for (int r = 0; r < Screen.visibleRows; ++r) {
-        if (WantedRowHash[r] == ShownRowHash[r]) continue;
-        for (int s = 0; s < Screen.visibleRows; ++s) {
-            if (WantedRowHash[r] == ShownRowHash[s]) candidate[s - r + ScreenRows] = true;
-        }
-    }
-    Scroll best;
-    for (int shift = 1 - Screen.visibleRows; shift < Screen.visibleRows; ++shift) {
-        if (shift == 0 || !candidate[shift + ScreenRows]) continue;
-        const Scroll s = BestRunForShift(shift);
-        if (s.gain > best.gain || (s.gain == best.gain && s.gain > 0 && std::abs(s.rows) < std::abs(best.rows))) best = s;
-    }
-    // One row that comes right costs less to draw than a region to set up.
-    constexpr int MinGain = 2;
-    if (best.gain < MinGain) return;
-
+// Sends the scroll and moves the model's rows with it.
+void ApplyScroll(const Scroll& best) {
     // New rows take the current background across the terminal's whole
     // width: with a border beside the frame that must be the border colour.
     if (Screen.visibleColumns < Screen.terminalColumns || PenBackground < 0) SetColours(-1, BorderColour);
@@ -360,16 +450,68 @@ void ScrollIfWorthIt() {
     if (best.rows > 0) {
         for (int r = best.top; r <= best.bottom; ++r) {
             for (int c = 0; c < Screen.visibleColumns; ++c) {
-                Shown[r * ScreenColumns + c] = r + count <= best.bottom ? Shown[(r + count) * ScreenColumns + c] : fresh;
+                Shown[r * FrameStride + c] = r + count <= best.bottom ? Shown[(r + count) * FrameStride + c] : fresh;
             }
         }
     } else {
         for (int r = best.bottom; r >= best.top; --r) {
             for (int c = 0; c < Screen.visibleColumns; ++c) {
-                Shown[r * ScreenColumns + c] = r - count >= best.top ? Shown[(r - count) * ScreenColumns + c] : fresh;
+                Shown[r * FrameStride + c] = r - count >= best.top ? Shown[(r - count) * FrameStride + c] : fresh;
             }
         }
     }
+}
+
+// Scrolls part of the screen with SU/SD inside a scroll region when that
+// saves more bytes of drawing than it costs.
+void ScrollIfWorthIt() {
+    const bool border = Screen.visibleColumns < Screen.terminalColumns || PenBackground < 0;
+    FreshRow.fill(BlankLook(border ? BorderColour : PenBackground));
+    int changedCost = 0;
+    for (int r = 0; r < Screen.visibleRows; ++r) {
+        const Look* wanted = Wanted.data() + r * FrameStride;
+        for (int w = 0; w < MaskWords; ++w) {
+            std::uint64_t longGlyphs = 0, threeByteGlyphs = 0;
+            const int end = std::min(Screen.visibleColumns, 64 * w + 64);
+            for (int c = 64 * w; c < end; ++c) {
+                const std::uint64_t extra = GlyphBytes[CharacterOf(wanted[c])] - 1u;  // 0, 1 or 2
+                longGlyphs |= (extra != 0 ? 1ull : 0ull) << (c & 63);
+                threeByteGlyphs |= (extra >> 1) << (c & 63);
+            }
+            LongGlyphs[r][w] = longGlyphs;
+            ThreeByteGlyphs[r][w] = threeByteGlyphs;
+        }
+        CostInPlace[r] = DrawCost(r, r);
+        CostWhenFresh[r] = DrawCost(r, DifferingCells(wanted, FreshRow.data()));
+        changedCost += CostInPlace[r];
+    }
+    // Setting up a region and scrolling costs about as many bytes as this.
+    constexpr int MinGain = 14;
+    if (changedCost < MinGain) return;
+
+    // Shifts worth weighing: one row either way, where pictures that move or
+    // ripple match in part, and any shift that brings a changed row to a row
+    // the screen shows whole somewhere else.
+    for (int r = 0; r < Screen.visibleRows; ++r) {
+        WantedRowHash[r] = RowHash(Wanted, r);
+        ShownRowHash[r] = RowHash(Shown, r);
+    }
+    std::array<bool, 2 * ScreenRows> candidate{};
+    candidate[ScreenRows + 1] = true;
+    candidate[ScreenRows - 1] = true;
+    for (int r = 0; r < Screen.visibleRows; ++r) {
+        if (WantedRowHash[r] == ShownRowHash[r]) continue;
+        for (int s = 0; s < Screen.visibleRows; ++s) {
+            if (WantedRowHash[r] == ShownRowHash[s]) candidate[s - r + ScreenRows] = true;
+        }
+    }
+    Scroll best;
+    for (int shift = 1 - Screen.visibleRows; shift < Screen.visibleRows; ++shift) {
+        if (shift == 0 || !candidate[shift + ScreenRows]) continue;
+        const Scroll s = BestRegionForShift(shift);
+        if (s.gain > best.gain || (s.gain == best.gain && s.gain > 0 && std::abs(s.rows) < std::abs(best.rows))) best = s;
+    }
+    if (best.gain >= MinGain) ApplyScroll(best);
 }
 
 // ---- whole frames ----
@@ -385,12 +527,12 @@ void StartFullRedraw() {
     Append(Out, escape::ClearScreen);
     At = {0, 0, true, false};
     for (int r = 0; r < Screen.visibleRows; ++r) {
-        for (int c = 0; c < Screen.visibleColumns; ++c) Shown[r * ScreenColumns + c] = BlankLook(BorderColour);
+        for (int c = 0; c < Screen.visibleColumns; ++c) Shown[r * FrameStride + c] = BlankLook(BorderColour);
     }
     if (Screen.tooSmall) {
         MoveCursor(Out, At, Screen.terminalRows - 1, 0, false);
         SetColours(MessageForeground, MessageBackground);
-        AppendSizeMessage(Out, Screen, ScreenColumns, ScreenRows);
+        AppendSizeMessage(Out, Screen, FrameColumns(Width), ScreenRows);
         At = Cursor{};  // possibly at a pending wrap in the bottom corner
     }
     ModelValid = true;
@@ -398,7 +540,7 @@ void StartFullRedraw() {
 
 void DrawChangedCells() {
     for (int row = 0; row < Screen.visibleRows; ++row) {
-        const int base = row * ScreenColumns;
+        const int base = row * FrameStride;
         int checkedUntil = 0;
         int column = 0;
         for (;;) {
@@ -425,23 +567,12 @@ void DrawChangedCells() {
 
 }  // namespace
 
-Look LookOf(display::ConsoleCell cell) {
-    int ch = cell.character;
-    const int fg = cell.attribute & 15;
-    int bg = cell.attribute >> 4;
-    if (ch == FullBlockChar) {
-        ch = 32;
-        bg = fg;
-    }
-    if (IsBlankCharacter(ch) || fg == bg) return BlankLook(bg);
-    if (ch == UpperHalfChar) return static_cast<Look>(LowerHalfChar << 8 | fg << 4 | bg);
-    if (ch == RightHalfChar) return static_cast<Look>(LeftHalfChar << 8 | fg << 4 | bg);
-    return static_cast<Look>(ch << 8 | bg << 4 | fg);
-}
+Look LookOf(display::ConsoleCell cell) { return LookOfCell(cell); }
 
-void ResetEncoder(const Layout& layout, bool truecolor) {
+void ResetEncoder(const Layout& layout, bool truecolor, CellWidth width) {
     Screen = layout;
     Truecolor = truecolor;
+    Width = width;
     PrepareColourSequences();
     ForgetScreen();
 }
@@ -462,11 +593,20 @@ std::string_view EncodeFrame(const display::ConsoleCell* cells) {
 
     bool changed = false;
     for (int r = 0; r < Screen.visibleRows; ++r) {
-        for (int c = 0; c < Screen.visibleColumns; ++c) {
-            const int i = r * ScreenColumns + c;
-            Wanted[i] = LookOf(cells[i]);
-            changed = changed || Wanted[i] != Shown[i];
+        const display::ConsoleCell* source = cells + r * ScreenColumns;
+        Look* wanted = Wanted.data() + r * FrameStride;
+        if (Width == CellWidth::Wide) {
+            for (int c = 0; c < Screen.visibleColumns; c += 2) {
+                const display::ConsoleCell cell = source[c / 2];
+                const WideGlyph glyph = WideGlyphs[cell.character];
+                wanted[c] = LookOfCell({glyph.left, cell.attribute});
+                if (c + 1 < Screen.visibleColumns) wanted[c + 1] = LookOfCell({glyph.right, cell.attribute});
+            }
+        } else {
+            for (int c = 0; c < Screen.visibleColumns; ++c) wanted[c] = LookOfCell(source[c]);
         }
+        const Look* shown = Shown.data() + r * FrameStride;
+        for (int c = 0; c < Screen.visibleColumns && !changed; ++c) changed = wanted[c] != shown[c];
     }
     if (!changed && Out.length == emptyLength) return {};
     if (changed) {

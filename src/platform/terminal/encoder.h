@@ -8,6 +8,7 @@
 
 #include "display/canvas.h"
 #include "platform/terminal/layout.h"
+#include "platform/terminal/wide_cells.h"
 
 namespace platform::terminal {
 
@@ -19,9 +20,11 @@ namespace platform::terminal {
 using Look = std::uint16_t;
 Look LookOf(display::ConsoleCell cell);
 
-// Starts over on a terminal of this layout with these colours: the screen's
-// content is unknown, so the next frame clears it and draws everything.
-void ResetEncoder(const Layout& layout, bool truecolor);
+// Starts over on a terminal of this layout with these colours and cell
+// width: the screen's content is unknown, so the next frame clears it and
+// draws everything. The layout places a frame of FrameColumns(width) x
+// display::ScreenRows terminal cells.
+void ResetEncoder(const Layout& layout, bool truecolor, CellWidth width);
 
 // Forgets what the screen shows (after a resume, or a frame that was
 // built but never sent): the next frame is a full redraw.

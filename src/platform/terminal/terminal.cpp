@@ -1,15 +1,19 @@
 #include "platform/terminal/terminal.h"
 
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <string_view>
 
 #include "platform/terminal/encoder.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/layout.h"
 #include "platform/terminal/tty.h"
+#include "platform/terminal/wide_cells.h"
 
 namespace platform::terminal {
 
@@ -17,18 +21,41 @@ namespace {
 
 Options Chosen;
 bool ConsoleTaken = false;
+Pacer Pace;
+CellWidth Width = CellWidth::Narrow;
+// The first present checks whether the terminal took the wide size it was
+// asked for at start, and asks for the narrow size when it did not.
+bool SizeChecked = false;
+// Wide cells were asked for and the last frame sent went out narrow; the
+// terminal's size then, for the note at exit.
+bool FellBack = false;
+TerminalSize FallbackSize{};
 
-// The show draws frames as fast as it can; no screen shows more than about
-// 120 a second, and sending more only loads the terminal. Frames that come
-// sooner than this after the last one sent are dropped (the show's motion
-// follows the clock, so nothing is slowed down).
-constexpr std::uint32_t MinSendIntervalMs = 8;
-std::uint32_t LastSendTick = 0;
+bool WideFits(TerminalSize size) {
+    return size.columns >= FrameColumns(CellWidth::Wide) && size.rows >= display::ScreenRows;
+}
 
 void ApplyTerminalSize() {
     const TerminalSize size = QueryTerminalSize();
-    ResetEncoder(ComputeLayout(size.columns, size.rows, display::ScreenColumns, display::ScreenRows),
-                 Chosen.truecolor);
+    Width = Chosen.cells != CellChoice::Narrow && WideFits(size) ? CellWidth::Wide : CellWidth::Narrow;
+    if (Chosen.cells == CellChoice::Wide && Width == CellWidth::Narrow) FallbackSize = size;
+    ResetEncoder(ComputeLayout(size.columns, size.rows, FrameColumns(Width), display::ScreenRows), Chosen.truecolor,
+                 Width);
+}
+
+std::int64_t MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Sleeps until this present's slot; signals (a resize, a resume) do not cut
+// the wait short.
+void WaitForSlot() {
+    const std::int64_t slot = TakeSlot(Pace, MonotonicNs());
+    const timespec until{static_cast<time_t>(slot / 1'000'000'000), static_cast<long>(slot % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
 }
 
 // With the kitty keyboard protocol Ctrl+C and friends arrive as key reports
@@ -43,7 +70,10 @@ void SignalForControlKey(int key) {
 
 }  // namespace
 
-void Configure(const Options& options) { Chosen = options; }
+void Configure(const Options& options) {
+    Chosen = options;
+    Pace = MakePacer(options.framesPerSecond);
+}
 
 bool OutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
 
@@ -55,7 +85,10 @@ std::uint32_t GetTickCount() {
 void SetConsoleTitle(const char* title) { WriteTitle(title); }
 
 void SetupConsole(int width, int height) {
-    TakeTerminal(Chosen.truecolor, width, height);
+    // Ask for room for wide cells first; the first present asks for the
+    // narrow size if that did not work.
+    const int columns = Chosen.cells == CellChoice::Narrow ? width : 2 * width;
+    TakeTerminal(Chosen.truecolor, columns, height);
     ConsoleTaken = true;
     ClearKeys();
     ApplyTerminalSize();
@@ -63,17 +96,23 @@ void SetupConsole(int width, int height) {
 
 int WriteConsoleCells(const display::ConsoleCell* cells) {
     if (!ConsoleTaken) return 0;
+    WaitForSlot();
     if (TakeResizePending()) ApplyTerminalSize();
     if (TakeRedrawPending()) ForgetScreen();
+    if (!SizeChecked) {
+        SizeChecked = true;
+        const TerminalSize size = QueryTerminalSize();
+        if (Width == CellWidth::Narrow && (size.columns < display::ScreenColumns || size.rows < display::ScreenRows)) {
+            RequestWindowSize(display::ScreenColumns, display::ScreenRows);
+        }
+    }
     // A terminal that has not read the last frame yet would only fall
     // further behind: keep showing that frame and let the next one catch up.
     if (OutputBacklogged()) return 1;
-    const std::uint32_t now = GetTickCount();
-    if (now - LastSendTick < MinSendIntervalMs) return 1;
     const std::string_view frame = EncodeFrame(cells);
     if (frame.empty()) return 1;
     if (WriteFrame(frame)) {
-        LastSendTick = now;
+        FellBack = Chosen.cells == CellChoice::Wide && Width == CellWidth::Narrow;
     } else {
         ForgetScreen();
     }
@@ -95,6 +134,15 @@ int ReadKey() {
 void RestoreConsole() {
     ReleaseTerminal();
     ConsoleTaken = false;
+}
+
+const char* FallbackNote() {
+    static char note[160];
+    if (!FellBack) return "";
+    std::snprintf(note, sizeof note,
+                  "the terminal was %dx%d, too small for wide cells (%dx%d): the show was drawn in narrow cells",
+                  FallbackSize.columns, FallbackSize.rows, FrameColumns(CellWidth::Wide), display::ScreenRows);
+    return note;
 }
 
 }  // namespace platform::terminal

@@ -1,17 +1,27 @@
 #pragma once
 // The terminal backend: the 80x50 frame of half blocks and code page 437
-// glyphs in any modern terminal emulator, centred in a larger terminal and
-// clipped in a smaller one, with raw keyboard input. Taking the terminal
-// installs handlers so that it is given back on every exit and suspend.
+// glyphs in any modern terminal emulator, in narrow cells (one column a
+// cell) or wide cells (two columns a cell, 160x50), centred in a larger
+// terminal and clipped in a smaller one, with raw keyboard input. Taking the
+// terminal installs handlers so that it is given back on every exit and
+// suspend.
 
 #include <cstdint>
 
 #include "display/canvas.h"
+#include "platform/terminal/pacing.h"
 
 namespace platform::terminal {
 
+// Auto: wide cells whenever the terminal has room for them (it is asked for
+// that room at start), narrow otherwise. Wide: the same, but a fall back to
+// narrow cells is reported by FallbackNote.
+enum class CellChoice { Auto, Narrow, Wide };
+
 struct Options {
     bool truecolor = false;  // 24-bit colours instead of the 16-colour palette
+    CellChoice cells = CellChoice::Auto;
+    int framesPerSecond = DefaultFramesPerSecond;  // presents a second at most; 0: no limit
 };
 
 // Chooses the options; call before SetupConsole.
@@ -24,12 +34,17 @@ std::uint32_t GetTickCount();
 void SetConsoleTitle(const char* title);
 // Takes the terminal for a width x height frame.
 void SetupConsole(int width, int height);
-// Sends what changed since the last frame in one write; sends nothing while
-// the terminal is still busy with the previous frame or when the last frame
-// went out only a moment ago (above about 120 frames a second).
+// Waits for this present's slot (see pacing.h), then sends what changed
+// since the last frame in one write; sends nothing while the terminal is
+// still busy with the previous frame (the frame is skipped).
 int WriteConsoleCells(const display::ConsoleCell* cells);
 bool KeyWaiting();
 int ReadKey();
 void RestoreConsole();
+
+// After RestoreConsole: a line saying that wide cells were asked for but
+// the show was last drawn in narrow cells because the terminal was too
+// small for them; empty otherwise.
+const char* FallbackNote();
 
 }  // namespace platform::terminal

@@ -28,6 +28,7 @@ volatile std::sig_atomic_t Resized = 0;
 volatile std::sig_atomic_t NeedsRedraw = 0;
 // Our title is on the terminal, the user's kept on its title stack.
 volatile std::sig_atomic_t TitleShown = 0;
+bool SizeRequested = false;
 bool HandlersInstalled = false;
 
 // Sequences prepared once, so that handlers only write bytes.
@@ -217,21 +218,27 @@ void TakeTerminal(bool truecolor, int frameColumns, int frameRows) {
     PrepareSequences(truecolor);
 
     const TerminalSize size = QueryTerminalSize();
-    if (size.columns < frameColumns || size.rows < frameRows) {
-        // Ask for the frame's size (terminals that allow it resize and send
-        // SIGWINCH), and for the old size back at the end.
-        std::array<char, 32> storage;
-        ByteBuffer request = MakeByteBuffer(storage);
-        escape::AppendResizeRequest(request, frameRows, frameColumns);
-        WriteAll(View(request));
-        escape::AppendResizeRequest(FinalSequence, size.rows, size.columns);
-    }
+    if (size.columns < frameColumns || size.rows < frameRows) RequestWindowSize(frameColumns, frameRows);
     InstallHandlers();
     sigset_t set = TerminalSignals();
     sigset_t old;
     sigprocmask(SIG_BLOCK, &set, &old);
     Retake();
     sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void RequestWindowSize(int columns, int rows) {
+    // Terminals that allow it resize and send SIGWINCH; the size found at
+    // the first request is asked for back at the end.
+    if (!SizeRequested) {
+        const TerminalSize size = QueryTerminalSize();
+        escape::AppendResizeRequest(FinalSequence, size.rows, size.columns);
+        SizeRequested = true;
+    }
+    std::array<char, 32> storage;
+    ByteBuffer request = MakeByteBuffer(storage);
+    escape::AppendResizeRequest(request, rows, columns);
+    WriteAll(View(request));
 }
 
 void ReleaseTerminal() {

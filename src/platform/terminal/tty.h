@@ -27,6 +27,11 @@ void WriteTitle(std::string_view title);
 // requested as the window size when the terminal is smaller.
 void TakeTerminal(bool truecolor, int frameColumns, int frameRows);
 
+// Asks the terminal for a text area of columns x rows cells (when it allows
+// that, SIGWINCH follows); the size it had at the first request is asked
+// for again when the terminal is given back.
+void RequestWindowSize(int columns, int rows);
+
 // Gives everything back; safe to call more than once.
 void ReleaseTerminal();
 

@@ -1,0 +1,166 @@
+// The terminal encoder on the show itself: every scene walked as a viewer at
+// 60 frames a second sees it (bench/show60.txt, lines of TICK ORDER ROW, run
+// from start tick 100000 as frames mode would), then each presented frame
+// encoded in narrow and wide cells, 16 colours and true colour. Prints bytes
+// and CPU microseconds a frame (best of a few rounds), how many frames
+// scroll, and where the bytes go.
+//   bench_encoder_walk [SCRIPT]   (default: the walk in the source tree)
+
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "display/canvas.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "platform/terminal/encoder.h"
+#include "platform/terminal/layout.h"
+#include "platform/terminal/wide_cells.h"
+#include "shell/frame_loop.h"
+#include "shell/music.h"
+
+namespace {
+
+using platform::terminal::CellWidth;
+
+// The presented frames of the walk, in order.
+std::vector<display::CellBuffer> WalkFrames(const char* scriptPath) {
+    std::vector<display::CellBuffer> frames;
+    std::FILE* script = std::fopen(scriptPath, "r");
+    if (script == nullptr) {
+        std::perror(scriptPath);
+        return frames;
+    }
+    platform::UseBackend(platform::Backend::Headless);
+    platform::headless::Reset();
+    platform::headless::SetTick(100000);
+    shell::StartUp(false);
+    unsigned long tick = 0;
+    int order = 0, row = 0;
+    while (std::fscanf(script, "%lu %d %d", &tick, &order, &row) == 3) {
+        platform::headless::SetTick(static_cast<std::uint32_t>(tick));
+        music::UseScriptedPosition(order, row);
+        const int writes = platform::headless::WriteCount();
+        shell::RunFrame();
+        if (platform::headless::WriteCount() != writes) frames.push_back(platform::headless::LastCells());
+    }
+    std::fclose(script);
+    return frames;
+}
+
+// Does the frame scroll (SU or SD: CSI, digits, S or T)?
+bool Scrolls(std::string_view bytes) {
+    for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos; at = bytes.find("\x1b[", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+        if (end < bytes.size() && (bytes[end] == 'S' || bytes[end] == 'T')) return true;
+    }
+    return false;
+}
+
+// Where a frame's bytes go: glyphs, colour changes (SGR), cursor motion,
+// erases, scrolls and the rest (synchronized output, clears).
+struct Breakdown {
+    double glyphs = 0, colours = 0, motion = 0, erases = 0, scrolls = 0, other = 0;
+};
+
+void AddBreakdown(std::string_view bytes, Breakdown& into) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const char c = bytes[at];
+        if (c == '\r' || c == '\n' || c == '\b') {
+            into.motion += 1;
+            ++at;
+        } else if (c == '\x1b' && at + 1 < bytes.size() && bytes[at + 1] == '[') {
+            std::size_t end = at + 2;
+            while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e)) ++end;
+            const double length = static_cast<double>(end + 1 - at);
+            switch (end < bytes.size() ? bytes[end] : 0) {
+                case 'm': into.colours += length; break;
+                case 'H': case 'A': case 'B': case 'C': case 'D': case 'G': case 'd': into.motion += length; break;
+                case 'X': case 'K': into.erases += length; break;
+                case 'S': case 'T': case 'r': into.scrolls += length; break;
+                default: into.other += length; break;
+            }
+            at = end + 1;
+        } else {
+            into.glyphs += 1;
+            ++at;
+        }
+    }
+}
+
+// The thread's CPU time: on a machine shared with builds the wall clock
+// counts other programs' turns as well.
+double CpuMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+struct Figures {
+    double bytesPerFrame;
+    double usPerFrame;
+    int scrollFrames;
+    Breakdown perFrame;
+};
+
+// Encodes the frames in a screen that starts blank; the first frame (the
+// full redraw) counts like any other.
+Figures Encode(const std::vector<display::CellBuffer>& frames, CellWidth width, bool truecolor) {
+    const auto layout = platform::terminal::ComputeLayout(platform::terminal::FrameColumns(width), display::ScreenRows,
+                                                          platform::terminal::FrameColumns(width), display::ScreenRows);
+    Figures figures{0, 1e30, 0, {}};
+    for (int round = 0; round < 5; ++round) {
+        platform::terminal::ResetEncoder(layout, truecolor, width);
+        std::size_t bytes = 0;
+        int scrolls = 0;
+        Breakdown breakdown;
+        const double start = CpuMicroseconds();
+        for (const auto& frame : frames) {
+            const std::string_view out = platform::terminal::EncodeFrame(frame.data());
+            bytes += out.size();
+            scrolls += Scrolls(out) ? 1 : 0;
+            if (round == 0) AddBreakdown(out, breakdown);
+
+        }
+        const double us = CpuMicroseconds() - start;
+        figures.bytesPerFrame = static_cast<double>(bytes) / static_cast<double>(frames.size());
+        figures.usPerFrame = std::min(figures.usPerFrame, us / static_cast<double>(frames.size()));
+        figures.scrollFrames = scrolls;
+        if (round == 0) {
+            const double n = static_cast<double>(frames.size());
+            figures.perFrame = {breakdown.glyphs / n, breakdown.colours / n, breakdown.motion / n,
+                                breakdown.erases / n, breakdown.scrolls / n, breakdown.other / n};
+        }
+    }
+    return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The build's data, wherever the benchmark is started from.
+    if (chdir(GLYPHWERK_DATA_DIR "/..") != 0) std::perror(GLYPHWERK_DATA_DIR);
+    const char* script = argc > 1 ? argv[1] : GLYPHWERK_SOURCE_DIR "/bench/show60.txt";
+    const std::vector<display::CellBuffer> frames = WalkFrames(script);
+    if (frames.empty()) return 1;
+    std::printf("walk: %zu presented frames\n", frames.size());
+    for (const CellWidth width : {CellWidth::Narrow, CellWidth::Wide}) {
+        for (const bool truecolor : {false, true}) {
+            const Figures f = Encode(frames, width, truecolor);
+            std::printf("%-6s %-10s %7.0f bytes/frame %7.1f us/frame %5d frames scroll\n",
+                        width == CellWidth::Wide ? "wide" : "narrow", truecolor ? "truecolor" : "16 colours",
+                        f.bytesPerFrame, f.usPerFrame, f.scrollFrames);
+            const Breakdown& b = f.perFrame;
+            std::printf("       a frame: glyphs %.0f, colours %.0f, motion %.0f, erases %.0f, scrolls %.0f, other %.0f\n",
+                        b.glyphs, b.colours, b.motion, b.erases, b.scrolls, b.other);
+        }
+    }
+    return 0;
+}
