@@ -22,4 +22,8 @@ std::string DataPath(std::string_view relative);
 // runs silently.
 bool CheckDataFiles(bool withMusic);
 
+// Checks the cell font that pixel outputs draw with, the same way: one line
+// naming it and false when it is missing, the wrong size or not a font.
+bool CheckCellFont();
+
 }  // namespace assets

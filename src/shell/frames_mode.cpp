@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/headless/headless.h"
+#include "platform/window/window.h"
 #include "shell/frame_loop.h"
 #include "shell/music.h"
 
@@ -77,13 +78,26 @@ bool WriteRecord(bool presented, std::FILE* out) {
 
 }  // namespace
 
-int RunFramesMode(std::uint32_t startTick, std::FILE* in, std::FILE* out) {
+int RunFramesMode(std::uint32_t startTick, std::FILE* in, std::FILE* out, bool inWindow) {
+    if (inWindow) {
+        // Unbuffered, stdio reads no further than the line asked for, so
+        // polling the descriptor tells truly whether another line waits.
+        std::setvbuf(in, nullptr, _IONBF, 0);
+        platform::window::SetConsoleTitle(ConsoleTitle);
+        platform::window::SetupConsole(display::ScreenColumns, display::ScreenRows);
+    }
     platform::headless::SetTick(startTick);
     StartUp(false);
 
     std::array<char, MaxLineBytes + 2> buffer{};
     long lineNumber = 0;
-    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), in) != nullptr) {
+    bool quit = false;
+    while (true) {
+        if (inWindow) {
+            platform::window::WaitForInput(fileno(in));
+            if ((quit = platform::window::QuitRequested())) break;
+        }
+        if (std::fgets(buffer.data(), static_cast<int>(buffer.size()), in) == nullptr) break;
         ++lineNumber;
         std::string_view text(buffer.data());
         const bool complete = !text.empty() && text.back() == '\n';
@@ -105,9 +119,15 @@ int RunFramesMode(std::uint32_t startTick, std::FILE* in, std::FILE* out) {
         // The real frame: the timeline and the keyboard poll. A quit flag set
         // by a position past the last scene does not end the script.
         RunFrame();
-        if (!WriteRecord(platform::headless::WriteCount() != writesBefore, out)) {
+        const bool presented = platform::headless::WriteCount() != writesBefore;
+        if (!WriteRecord(presented, out)) {
             std::fprintf(stderr, "glyphwerk: --frames: cannot write frame record: %s\n", std::strerror(errno));
             return 1;
+        }
+        if (inWindow) {
+            // Whoever reads the records sees each one as its frame is shown.
+            std::fflush(out);
+            if (presented) platform::window::WriteConsoleCells(platform::headless::LastCells().data());
         }
     }
     if (std::ferror(in)) {
@@ -118,6 +138,7 @@ int RunFramesMode(std::uint32_t startTick, std::FILE* in, std::FILE* out) {
         std::fprintf(stderr, "glyphwerk: --frames: cannot write frame record: %s\n", std::strerror(errno));
         return 1;
     }
+    if (inWindow && !quit) platform::window::HoldUntilQuit();
     return 0;
 }
 

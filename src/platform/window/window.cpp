@@ -1,0 +1,279 @@
+// The window backend. Every frame: the cells are rasterised straight into
+// a streaming texture, the renderer copies it into the letterbox rectangle
+// with nearest-neighbour sampling, and the present waits for the display.
+//
+// Pacing. A present with vsync blocks until the display's next refresh; on
+// displays that do not pace presents (Xvfb, some drivers) it returns at once,
+// and the show would spin a core. So the backend keeps its own slots, one
+// refresh period after the previous present returned, and sleeps until the
+// slot before presenting. When a present is seen to block (the display
+// paces it), the sleep ends PacedSlack early so that the blocking present,
+// not our clock, decides the moment, and a slow frame never misses a
+// refresh because of our sleep.
+
+#include "platform/window/window.h"
+
+#include <SDL.h>
+#include <poll.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <span>
+#include <thread>
+
+#include "display/cell_raster.h"
+
+namespace platform::window {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto PacedSlack = std::chrono::milliseconds(2);
+constexpr int FallbackRefreshHz = 60;
+// How long a frame waits while the window cannot be seen, and how often a
+// waiting frames mode looks at its input again.
+constexpr int HiddenWaitMs = 100;
+constexpr int InputPollMs = 50;
+// The smallest window, at which the picture is shown at half size.
+constexpr Size MinimumWindow{320, 200};
+
+SDL_Window* Window = nullptr;
+SDL_Renderer* Renderer = nullptr;
+SDL_Texture* Texture = nullptr;
+display::CellFontView Font(display::CellFont);
+Size Base{640, 400};
+
+bool Fullscreen = false;
+bool CloseRequested = false;
+bool EscapeSeen = false;
+bool DrawnOnce = false;
+
+Clock::duration RefreshPeriod = std::chrono::microseconds(1000000 / FallbackRefreshHz);
+Clock::time_point LastPresentEnd{};
+bool DisplayPaces = false;
+
+// Keys for the show's one-key-a-frame poll; extra keys are dropped.
+std::array<int, 16> Keys{};
+int KeyHead = 0, KeyCount = 0;
+
+void PushKey(int key) {
+    if (KeyCount == static_cast<int>(Keys.size())) return;
+    Keys[(KeyHead + KeyCount) % Keys.size()] = key;
+    ++KeyCount;
+}
+
+void ReadRefreshPeriod() {
+    SDL_DisplayMode mode{};
+    const int hz = SDL_GetWindowDisplayMode(Window, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate
+                                                                                           : FallbackRefreshHz;
+    RefreshPeriod = std::chrono::microseconds(1000000 / hz);
+}
+
+void SetFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(Window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) Fullscreen = on;
+    SDL_ShowCursor(Fullscreen ? SDL_DISABLE : SDL_ENABLE);
+}
+
+bool CanBeSeen() {
+    const Uint32 flags = SDL_GetWindowFlags(Window);
+    return (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+}
+
+// Copies the texture into the letterbox and presents it, waiting for the
+// slot first (see the top of this file).
+void Present() {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(Renderer, &width, &height);
+    const Rect fit = FitPicture(Base, {width, height});
+    const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
+    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(Renderer);
+    SDL_RenderCopy(Renderer, Texture, nullptr, &target);
+
+    const Clock::time_point slot = LastPresentEnd + RefreshPeriod - (DisplayPaces ? PacedSlack : Clock::duration{});
+    std::this_thread::sleep_until(slot);
+    const Clock::time_point before = Clock::now();
+    SDL_RenderPresent(Renderer);
+    LastPresentEnd = Clock::now();
+    DisplayPaces = LastPresentEnd - before > PacedSlack / 2;
+}
+
+// The picture is still in the texture, so a redraw needs no cells.
+void Redraw() {
+    if (DrawnOnce && CanBeSeen()) Present();
+}
+
+void HandleKey(const SDL_KeyboardEvent& key) {
+    const SDL_Keycode sym = key.keysym.sym;
+    const bool altEnter = (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0;
+    if (sym == SDLK_F11 || altEnter) {
+        if (key.repeat == 0) SetFullscreen(!Fullscreen);
+    } else if (sym == SDLK_ESCAPE) {
+        EscapeSeen = true;
+        PushKey(27);
+    } else if (key.repeat == 0) {
+        // Other keys matter only as "not Escape" to the show.
+        PushKey(sym > 0 && sym < 256 && sym != 27 ? static_cast<int>(sym) : 0);
+    }
+}
+
+// Handles every waiting event; returns true if the picture needs a redraw.
+bool PumpEvents() {
+    bool redraw = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT:
+            CloseRequested = true;
+            break;
+        case SDL_KEYDOWN:
+            HandleKey(event.key);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                CloseRequested = true;
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                ReadRefreshPeriod();
+                redraw = true;
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_RESTORED:
+                redraw = true;
+                break;
+            default:
+                break;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return redraw;
+}
+
+}  // namespace
+
+bool DisplayAvailable() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+}
+
+const char* Open(const Options& options, display::CellFontView font) {
+    Font = font;
+    Base = BaseSize(options.aspect);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
+
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, Base.width, Base.height};
+    const int scale = LargestWholeScale(Base, {usable.w, usable.h});
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    Window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Base.width * scale,
+                              Base.height * scale, flags);
+    if (Window == nullptr) return SDL_GetError();
+    SDL_SetWindowMinimumSize(Window, MinimumWindow.width, MinimumWindow.height);
+
+    Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (Renderer == nullptr) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+    if (Renderer == nullptr) return SDL_GetError();
+    Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                display::PictureWidth, display::PictureHeight);
+    if (Texture == nullptr) return SDL_GetError();
+    SDL_SetTextureScaleMode(Texture, SDL_ScaleModeNearest);
+    Fullscreen = options.fullscreen;
+    SDL_ShowCursor(Fullscreen ? SDL_DISABLE : SDL_ENABLE);
+    ReadRefreshPeriod();
+    return nullptr;
+}
+
+std::uint32_t GetTickCount() {
+    const auto now = Clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+void SetConsoleTitle(const char* title) {
+    if (Window != nullptr) SDL_SetWindowTitle(Window, title);
+}
+
+void SetupConsole(int, int) {
+    if (Window == nullptr) return;
+    SDL_ShowWindow(Window);
+    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(Renderer);
+    SDL_RenderPresent(Renderer);
+    LastPresentEnd = Clock::now();
+}
+
+int WriteConsoleCells(const display::ConsoleCell* cells) {
+    if (Window == nullptr) return 0;
+    PumpEvents();
+    if (!CanBeSeen()) {
+        // Nothing to show: let the show go on at a walk. A restore event
+        // ends the wait at once.
+        SDL_WaitEventTimeout(nullptr, HiddenWaitMs);
+        return 1;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(Texture, nullptr, &pixels, &pitch) != 0) return 0;
+    const std::size_t stride = static_cast<std::size_t>(pitch) / sizeof(std::uint32_t);
+    const std::span<std::uint32_t> out(static_cast<std::uint32_t*>(pixels),
+                                       stride * (display::PictureHeight - 1) + display::PictureWidth);
+    const bool drawn = display::RasteriseRgb(display::CellsView(cells, display::CellCount), Font, out, stride);
+    SDL_UnlockTexture(Texture);
+    if (!drawn) return 0;
+    DrawnOnce = true;
+    Present();
+    return 1;
+}
+
+bool KeyWaiting() {
+    if (PumpEvents()) Redraw();
+    return CloseRequested || KeyCount > 0;
+}
+
+int ReadKey() {
+    if (CloseRequested) return 27;
+    if (KeyCount == 0) return 0;
+    const int key = Keys[KeyHead];
+    KeyHead = (KeyHead + 1) % static_cast<int>(Keys.size());
+    --KeyCount;
+    return key;
+}
+
+void RestoreConsole() {
+    if (Texture != nullptr) SDL_DestroyTexture(Texture);
+    if (Renderer != nullptr) SDL_DestroyRenderer(Renderer);
+    if (Window != nullptr) SDL_DestroyWindow(Window);
+    Texture = nullptr;
+    Renderer = nullptr;
+    Window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool QuitRequested() {
+    if (Window != nullptr && PumpEvents()) Redraw();
+    return CloseRequested || EscapeSeen;
+}
+
+void WaitForInput(int fd) {
+    pollfd input{fd, POLLIN, 0};
+    while (!QuitRequested()) {
+        if (poll(&input, 1, InputPollMs) != 0) return;  // input, end of input, or an error to read
+    }
+}
+
+void HoldUntilQuit() {
+    while (Window != nullptr && !QuitRequested()) {
+        // Blocks until something happens; the timeout only bounds the wait.
+        SDL_WaitEventTimeout(nullptr, HiddenWaitMs * 5);
+    }
+}
+
+}  // namespace platform::window
