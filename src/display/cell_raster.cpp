@@ -1,5 +1,6 @@
 #include "display/cell_raster.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -22,6 +23,16 @@ constexpr std::array<std::array<std::uint8_t, GlyphWidth>, 256> BuildRowMasks() 
 }
 constexpr auto RowMasks = BuildRowMasks();
 static_assert(RowMasks[0x80][0] == 0xFF && RowMasks[0x80][1] == 0 && RowMasks[0x01][7] == 0xFF);
+
+// The same masks a 32-bit pixel wide, for the RGB picture.
+constexpr std::array<std::array<std::uint32_t, GlyphWidth>, 256> BuildWideRowMasks() {
+    std::array<std::array<std::uint32_t, GlyphWidth>, 256> masks{};
+    for (int bits = 0; bits < 256; ++bits) {
+        for (int x = 0; x < GlyphWidth; ++x) masks[bits][x] = RowMasks[bits][x] ? 0xFFFFFFFFu : 0u;
+    }
+    return masks;
+}
+constexpr auto WideRowMasks = BuildWideRowMasks();
 
 // Is a picture of width x height pixels, rows rowStride apart, inside a
 // buffer of size? (Divides rather than multiplies, so no stride can wrap.)
@@ -52,15 +63,19 @@ void DrawGlyphIndices(ConsoleCell cell, CellFontView font, std::uint8_t* at, std
     }
 }
 
+// 0x00RRGGBB pixels, two at a time in 64-bit words.
 void DrawGlyphRgb(ConsoleCell cell, CellFontView font, std::uint32_t* at, std::size_t rowStride) {
-    const std::uint32_t fg = ConsolePalette[cell.attribute & 15];
-    const std::uint32_t bg = ConsolePalette[cell.attribute >> 4];
+    // Both halves equal, so the words' byte order does not matter.
+    const std::uint64_t fg = ConsolePalette[cell.attribute & 15] * 0x100000001u;
+    const std::uint64_t bg = ConsolePalette[cell.attribute >> 4] * 0x100000001u;
     const std::uint8_t* glyph = &font[cell.character * GlyphHeight];
     for (int y = 0; y < GlyphHeight; ++y, at += rowStride) {
-        const auto& mask = RowMasks[glyph[y]];
-        for (int x = 0; x < GlyphWidth; ++x) {
-            const std::uint32_t m = 0u - (mask[x] & 1u);  // all ones where the glyph is set
-            at[x] = (m & fg) | (~m & bg);
+        const std::uint32_t* mask = WideRowMasks[glyph[y]].data();
+        for (int x = 0; x < GlyphWidth; x += 2) {
+            std::uint64_t m;
+            std::memcpy(&m, mask + x, sizeof m);
+            const std::uint64_t pixels = (m & fg) | (~m & bg);
+            std::memcpy(at + x, &pixels, sizeof pixels);
         }
     }
 }
@@ -115,8 +130,14 @@ bool ScalePixels(std::span<const std::uint32_t> src, int width, int height, std:
     for (std::size_t y = 0; y < h; ++y) {
         const std::uint32_t* from = &src[y * srcStride];
         std::uint32_t* first = &dst[y * s * dstStride];
-        for (std::size_t x = 0; x < w; ++x) {
-            for (std::size_t k = 0; k < s; ++k) first[x * s + k] = from[x];
+        if (s == 2) {
+            // The common case, a pixel pair per 64-bit store.
+            for (std::size_t x = 0; x < w; ++x) {
+                const std::uint64_t pair = from[x] * 0x100000001u;
+                std::memcpy(first + 2 * x, &pair, sizeof pair);
+            }
+        } else {
+            for (std::size_t x = 0; x < w; ++x) std::fill_n(first + x * s, s, from[x]);
         }
         // The other rows of the square are copies of the first.
         for (std::size_t k = 1; k < s; ++k) std::memcpy(first + k * dstStride, first, w * s * sizeof *first);

@@ -1,21 +1,23 @@
-// The window backend. Every frame: the cells are rasterised straight into
-// a streaming texture, the renderer copies it into the letterbox rectangle
-// with nearest-neighbour sampling, and the present waits for the display.
+// The window backend. Every frame: the cells are rasterised into the
+// picture, the picture goes into a streaming texture, the renderer copies it
+// into the letterbox rectangle with nearest-neighbour sampling, and the
+// present waits for the display. A frame whose cells equal the last one's is not drawn
+// again: the window keeps showing it.
 //
 // Pacing. A present with vsync blocks until the display's next refresh; on
 // displays that do not pace presents (Xvfb, some drivers) it returns at once,
 // and the show would spin a core. So the backend keeps its own slots, one
-// refresh period after the previous present returned, and sleeps until the
-// slot before presenting. When a present is seen to block (the display
-// paces it), the sleep ends PacedSlack early so that the blocking present,
-// not our clock, decides the moment, and a slow frame never misses a
-// refresh because of our sleep.
+// refresh period after the previous present began, and sleeps until the
+// slot. When a present is seen to block (the display paces it), the slot is
+// PacedSlack earlier so that the blocking present, not our clock, decides
+// the moment, and a late wake-up never misses a refresh.
 
 #include "platform/window/window.h"
 
 #include <SDL.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -23,6 +25,7 @@
 #include <thread>
 
 #include "display/cell_raster.h"
+#include "platform/window/renderer_choice.h"
 
 namespace platform::window {
 
@@ -30,7 +33,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto PacedSlack = std::chrono::milliseconds(2);
+constexpr auto PacedSlack = std::chrono::milliseconds(1);
 constexpr int FallbackRefreshHz = 60;
 // How long a frame waits while the window cannot be seen, and how often a
 // waiting frames mode looks at its input again.
@@ -41,7 +44,17 @@ constexpr Size MinimumWindow{320, 200};
 
 SDL_Window* Window = nullptr;
 SDL_Renderer* Renderer = nullptr;
+// The last frame: its cells, and their picture at 1x.
+display::CellBuffer LastCells{};
+std::array<std::uint32_t, display::PicturePixels> Picture{};
+// The picture as a texture at a whole-number scale. A GPU renderer scales
+// it at no cost, so it stays at 1x; a software renderer would stretch it
+// pixel by pixel, slower than ScalePixels and a plain copy, so the texture
+// is made at the window's whole scale there.
 SDL_Texture* Texture = nullptr;
+int TextureScale = 0;
+bool TextureCurrent = false;  // the texture holds the picture
+bool ScalesOnCpu = false;
 display::CellFontView Font(display::CellFont);
 Size Base{640, 400};
 
@@ -51,7 +64,7 @@ bool EscapeSeen = false;
 bool DrawnOnce = false;
 
 Clock::duration RefreshPeriod = std::chrono::microseconds(1000000 / FallbackRefreshHz);
-Clock::time_point LastPresentEnd{};
+Clock::time_point LastPresentStart{};
 bool DisplayPaces = false;
 
 // Keys for the show's one-key-a-frame poll; extra keys are dropped.
@@ -81,26 +94,65 @@ bool CanBeSeen() {
     return (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
 }
 
-// Copies the texture into the letterbox and presents it, waiting for the
-// slot first (see the top of this file).
+// Sleeps until the next present's slot (see the top of this file).
+void WaitForSlot() {
+    const Clock::time_point slot = LastPresentStart + RefreshPeriod - (DisplayPaces ? PacedSlack : Clock::duration{});
+    std::this_thread::sleep_until(slot);
+    // Far behind (a stall, a slow frame): start the slots afresh from now.
+    const Clock::time_point now = Clock::now();
+    LastPresentStart = now - slot > RefreshPeriod ? now : slot;
+}
+
+// Makes the texture hold the picture at this scale.
+bool UpdateTexture(int scale) {
+    if (scale != TextureScale || Texture == nullptr) {
+        if (Texture != nullptr) SDL_DestroyTexture(Texture);
+        Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                    display::PictureWidth * scale, display::PictureHeight * scale);
+        if (Texture == nullptr) return false;
+        SDL_SetTextureScaleMode(Texture, SDL_ScaleModeNearest);
+        TextureScale = scale;
+        TextureCurrent = false;
+    }
+    if (TextureCurrent) return true;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(Texture, nullptr, &pixels, &pitch) != 0) return false;
+    const std::size_t stride = static_cast<std::size_t>(pitch) / sizeof(std::uint32_t);
+    const std::span<std::uint32_t> out(static_cast<std::uint32_t*>(pixels),
+                                       stride * (display::PictureHeight * scale - 1) + display::PictureWidth * scale);
+    TextureCurrent = display::ScalePixels(Picture, display::PictureWidth, display::PictureHeight,
+                                          display::PictureWidth, scale, out, stride);
+    SDL_UnlockTexture(Texture);
+    return TextureCurrent;
+}
+
+// Copies the picture into the letterbox and presents it in its slot. Only
+// the bars around the picture are cleared: a software renderer would
+// otherwise fill the whole window first.
 void Present() {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(Renderer, &width, &height);
     const Rect fit = FitPicture(Base, {width, height});
-    const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
+    const int wholeScale = std::min(fit.width / display::PictureWidth, fit.height / display::PictureHeight);
+    if (!UpdateTexture(ScalesOnCpu ? std::max(1, wholeScale) : 1)) return;
+    const SDL_Rect bars[] = {
+        {0, 0, width, fit.y},
+        {0, fit.y + fit.height, width, height - fit.y - fit.height},
+        {0, fit.y, fit.x, fit.height},
+        {fit.x + fit.width, fit.y, width - fit.x - fit.width, fit.height},
+    };
     SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
-    SDL_RenderClear(Renderer);
+    SDL_RenderFillRects(Renderer, bars, 4);
+    const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
     SDL_RenderCopy(Renderer, Texture, nullptr, &target);
-
-    const Clock::time_point slot = LastPresentEnd + RefreshPeriod - (DisplayPaces ? PacedSlack : Clock::duration{});
-    std::this_thread::sleep_until(slot);
+    WaitForSlot();
     const Clock::time_point before = Clock::now();
     SDL_RenderPresent(Renderer);
-    LastPresentEnd = Clock::now();
-    DisplayPaces = LastPresentEnd - before > PacedSlack / 2;
+    DisplayPaces = Clock::now() - before > PacedSlack;
 }
 
-// The picture is still in the texture, so a redraw needs no cells.
+// The picture is kept, so a redraw needs no cells.
 void Redraw() {
     if (DrawnOnce && CanBeSeen()) Present();
 }
@@ -179,13 +231,11 @@ const char* Open(const Options& options, display::CellFontView font) {
     if (Window == nullptr) return SDL_GetError();
     SDL_SetWindowMinimumSize(Window, MinimumWindow.width, MinimumWindow.height);
 
-    Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (Renderer == nullptr) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+    Renderer = CreateRenderer(Window);
     if (Renderer == nullptr) return SDL_GetError();
-    Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                display::PictureWidth, display::PictureHeight);
-    if (Texture == nullptr) return SDL_GetError();
-    SDL_SetTextureScaleMode(Texture, SDL_ScaleModeNearest);
+    SDL_RendererInfo info{};
+    ScalesOnCpu = SDL_GetRendererInfo(Renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (!UpdateTexture(1)) return SDL_GetError();
     Fullscreen = options.fullscreen;
     SDL_ShowCursor(Fullscreen ? SDL_DISABLE : SDL_ENABLE);
     ReadRefreshPeriod();
@@ -207,7 +257,7 @@ void SetupConsole(int, int) {
     SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
     SDL_RenderClear(Renderer);
     SDL_RenderPresent(Renderer);
-    LastPresentEnd = Clock::now();
+    LastPresentStart = Clock::now();
 }
 
 int WriteConsoleCells(const display::ConsoleCell* cells) {
@@ -219,15 +269,15 @@ int WriteConsoleCells(const display::ConsoleCell* cells) {
         SDL_WaitEventTimeout(nullptr, HiddenWaitMs);
         return 1;
     }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(Texture, nullptr, &pixels, &pitch) != 0) return 0;
-    const std::size_t stride = static_cast<std::size_t>(pitch) / sizeof(std::uint32_t);
-    const std::span<std::uint32_t> out(static_cast<std::uint32_t*>(pixels),
-                                       stride * (display::PictureHeight - 1) + display::PictureWidth);
-    const bool drawn = display::RasteriseRgb(display::CellsView(cells, display::CellCount), Font, out, stride);
-    SDL_UnlockTexture(Texture);
-    if (!drawn) return 0;
+    const display::CellsView now(cells, display::CellCount);
+    if (DrawnOnce && std::equal(now.begin(), now.end(), LastCells.begin())) {
+        // Unchanged: the window still shows it; only keep the pace.
+        WaitForSlot();
+        return 1;
+    }
+    display::RasteriseRgb(now, Font, Picture);
+    TextureCurrent = false;
+    std::copy(now.begin(), now.end(), LastCells.begin());
     DrawnOnce = true;
     Present();
     return 1;
@@ -252,6 +302,7 @@ void RestoreConsole() {
     if (Renderer != nullptr) SDL_DestroyRenderer(Renderer);
     if (Window != nullptr) SDL_DestroyWindow(Window);
     Texture = nullptr;
+    TextureScale = 0;
     Renderer = nullptr;
     Window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
