@@ -10,6 +10,7 @@ libopenmpt-dev libsdl2-dev libasound2-dev
 libvterm-dev libpng-dev zlib1g-dev
 tmux sox openmpt123 xmp pulseaudio pulseaudio-utils
 console-setup-linux
+xvfb x11-apps xdotool libx11-dev
 "
 
 missing=""
