@@ -21,6 +21,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <thread>
 
@@ -219,7 +220,17 @@ bool DisplayAvailable() {
 const char* Open(const Options& options, display::CellFontView font) {
     Font = font;
     Base = BaseSize(options.aspect);
+    // Without a display SDL falls back to drivers that draw for nobody
+    // (offscreen, dummy); the show would then run unseen. Only a user who
+    // names such a driver gets it.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const bool driverNamed = driver != nullptr && driver[0] != '\0';
+    if (!driverNamed && !DisplayAvailable()) return "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
+    const char* chosen = SDL_GetCurrentVideoDriver();
+    if (!driverNamed && chosen != nullptr && (std::strcmp(chosen, "offscreen") == 0 || std::strcmp(chosen, "dummy") == 0)) {
+        return "no display SDL can open a window on (check DISPLAY and WAYLAND_DISPLAY)";
+    }
 
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, Base.width, Base.height};
