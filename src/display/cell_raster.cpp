@@ -130,7 +130,9 @@ bool ScalePixels(std::span<const std::uint32_t> src, int width, int height, std:
     for (std::size_t y = 0; y < h; ++y) {
         const std::uint32_t* from = &src[y * srcStride];
         std::uint32_t* first = &dst[y * s * dstStride];
-        if (s == 2) {
+        if (s == 1) {
+            std::memcpy(first, from, w * sizeof *first);
+        } else if (s == 2) {
             // The common case, a pixel pair per 64-bit store.
             for (std::size_t x = 0; x < w; ++x) {
                 const std::uint64_t pair = from[x] * 0x100000001u;

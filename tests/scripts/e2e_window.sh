@@ -31,11 +31,12 @@ fail() { echo "e2e_window: $*"; [ -s "$work/err" ] && sed 's/^/  stderr: /' "$wo
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
 # start_xvfb WxH: a fresh X server with one screen of that size (no window
-# manager); exports its DISPLAY.
+# manager); exports its DISPLAY. -noreset: by default the server resets
+# whenever its last client leaves, and a client connecting just then fails.
 start_xvfb() {
     stop_xvfb
     : > "$work/display"
-    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3> "$work/display" 2> "$work/xvfb.err" &
+    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3> "$work/display" 2> "$work/xvfb.err" &
     xvfb_pid=$!
     i=0
     until [ -s "$work/display" ]; do

@@ -1,5 +1,5 @@
-// glyphwerk-preview: draws text-mode cells as the console shows them and
-// saves the picture as a PNG. For the art sheets, the logo, credits pages
+// glyphwerk-preview: draws text-mode cells as the program's window shows them and
+// saves the picture as a PNG (or PPM). For the art sheets, the logo, credits pages
 // and the records that `glyphwerk --frames` writes.
 
 #include <png.h>
@@ -24,7 +24,7 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: glyphwerk-preview [options] INPUT OUTPUT.png\n"
+    "usage: glyphwerk-preview [options] INPUT OUTPUT.png|OUTPUT.ppm\n"
     "\n"
     "Draws text-mode cells the way the program's window shows them: each cell an 8x8\n"
     "code page 437 glyph in its attribute's colours (low nibble foreground,\n"

@@ -1,16 +1,18 @@
 // The window backend. Every frame: the cells are rasterised into the
 // picture, the picture goes into a streaming texture, the renderer copies it
 // into the letterbox rectangle with nearest-neighbour sampling, and the
-// present waits for the display. A frame whose cells equal the last one's is not drawn
-// again: the window keeps showing it.
+// present waits for the display. A frame whose cells equal the last one's
+// is not drawn again: the window keeps showing it.
 //
 // Pacing. A present with vsync blocks until the display's next refresh; on
-// displays that do not pace presents (Xvfb, some drivers) it returns at once,
-// and the show would spin a core. So the backend keeps its own slots, one
-// refresh period after the previous present began, and sleeps until the
-// slot. When a present is seen to block (the display paces it), the slot is
-// PacedSlack earlier so that the blocking present, not our clock, decides
-// the moment, and a late wake-up never misses a refresh.
+// displays that do not pace presents (Xvfb, some drivers) it returns at
+// once, and the show would spin a core. So the backend also keeps its own
+// slots and sleeps until the next one before presenting. Slots are a hair
+// (SlotShortfall) shorter than the refresh period, measured from when the
+// previous present began: where the display paces presents, we are always
+// slightly early and its vsync decides the moment (a display a little
+// faster than its nominal rate never makes us miss a refresh); where it
+// does not, the show runs within that hair of the refresh rate.
 
 #include "platform/window/window.h"
 
@@ -34,7 +36,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto PacedSlack = std::chrono::milliseconds(1);
+constexpr int SlotShortfall = 256;  // slots are period - period / SlotShortfall
 constexpr int FallbackRefreshHz = 60;
 // How long a frame waits while the window cannot be seen, and how often a
 // waiting frames mode looks at its input again.
@@ -66,7 +68,6 @@ bool DrawnOnce = false;
 
 Clock::duration RefreshPeriod = std::chrono::microseconds(1000000 / FallbackRefreshHz);
 Clock::time_point LastPresentStart{};
-bool DisplayPaces = false;
 
 // Keys for the show's one-key-a-frame poll; extra keys are dropped.
 std::array<int, 16> Keys{};
@@ -97,7 +98,7 @@ bool CanBeSeen() {
 
 // Sleeps until the next present's slot (see the top of this file).
 void WaitForSlot() {
-    const Clock::time_point slot = LastPresentStart + RefreshPeriod - (DisplayPaces ? PacedSlack : Clock::duration{});
+    const Clock::time_point slot = LastPresentStart + RefreshPeriod - RefreshPeriod / SlotShortfall;
     std::this_thread::sleep_until(slot);
     // Far behind (a stall, a slow frame): start the slots afresh from now.
     const Clock::time_point now = Clock::now();
@@ -148,9 +149,7 @@ void Present() {
     const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
     SDL_RenderCopy(Renderer, Texture, nullptr, &target);
     WaitForSlot();
-    const Clock::time_point before = Clock::now();
     SDL_RenderPresent(Renderer);
-    DisplayPaces = Clock::now() - before > PacedSlack;
 }
 
 // The picture is kept, so a redraw needs no cells.
