@@ -58,7 +58,7 @@ SDL_Texture* Texture = nullptr;
 int TextureScale = 0;
 bool TextureCurrent = false;  // the texture holds the picture
 bool ScalesOnCpu = false;
-display::CellFontView Font(display::CellFont);
+const std::uint8_t* FontBits = nullptr;  // the caller's font, CellFontBytes long
 Size Base{640, 400};
 
 bool Fullscreen = false;
@@ -217,7 +217,7 @@ bool DisplayAvailable() {
 }
 
 const char* Open(const Options& options, display::CellFontView font) {
-    Font = font;
+    FontBits = font.data();
     Base = BaseSize(options.aspect);
     // Without a display SDL falls back to drivers that draw for nobody
     // (offscreen, dummy); the show would then run unseen. Only a user who
@@ -271,7 +271,7 @@ void SetupConsole(int, int) {
 }
 
 int WriteConsoleCells(const display::ConsoleCell* cells) {
-    if (Window == nullptr) return 0;
+    if (Window == nullptr || FontBits == nullptr) return 0;
     PumpEvents();
     if (!CanBeSeen()) {
         // Nothing to show: let the show go on at a walk. A restore event
@@ -285,7 +285,7 @@ int WriteConsoleCells(const display::ConsoleCell* cells) {
         WaitForSlot();
         return 1;
     }
-    display::RasteriseRgb(now, Font, Picture);
+    display::RasteriseRgb(now, display::CellFontView(FontBits, display::CellFontBytes), Picture);
     TextureCurrent = false;
     std::copy(now.begin(), now.end(), LastCells.begin());
     DrawnOnce = true;
