@@ -25,7 +25,7 @@ if ! diff "$golden/pictures.sha256" "$work/actual.sha256"; then
         "$PREVIEW" --font "$work/data/cellfont.raw" --frames "$work/records" --frame "${name#picture-}" "$out/$name.png"
     done
     echo "the pictures differ (lines above: expected <, actual >); see $out/*.png"
-    echo "if the change is intended: UPDATE=1 GLYPHWERK=... ctest -R golden_pictures, or run this script with UPDATE=1"
+    echo "if the change is intended: UPDATE=1 ctest --test-dir build -R golden_pictures"
     exit 1
 fi
 echo "golden pictures: $(wc -l < "$work/actual.sha256") pictures match"
