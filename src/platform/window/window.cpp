@@ -69,12 +69,16 @@ bool DrawnOnce = false;
 Clock::duration RefreshPeriod = std::chrono::microseconds(1000000 / FallbackRefreshHz);
 Clock::time_point LastPresentStart{};
 
-// Keys for the show's one-key-a-frame poll; extra keys are dropped.
+// Keys for the show's one-key-a-frame poll. When it is full other keys are
+// dropped, but Escape takes the last place: quitting is never lost.
 std::array<int, 16> Keys{};
 int KeyHead = 0, KeyCount = 0;
 
 void PushKey(int key) {
-    if (KeyCount == static_cast<int>(Keys.size())) return;
+    if (KeyCount == static_cast<int>(Keys.size())) {
+        if (key == 27) Keys[(KeyHead + KeyCount - 1) % Keys.size()] = key;
+        return;
+    }
     Keys[(KeyHead + KeyCount) % Keys.size()] = key;
     ++KeyCount;
 }
