@@ -94,9 +94,11 @@ void SetupConsole(int width, int height) {
     ApplyTerminalSize();
 }
 
-int WriteConsoleCells(const display::ConsoleCell* cells) {
-    if (!ConsoleTaken) return 0;
-    WaitForSlot();
+namespace {
+
+// Sends what changed since the last frame in one write, or nothing while
+// the terminal is still busy with the previous frame.
+void SendFrame(const display::ConsoleCell* cells) {
     if (TakeResizePending()) ApplyTerminalSize();
     if (TakeRedrawPending()) ForgetScreen();
     if (!SizeChecked) {
@@ -108,14 +110,26 @@ int WriteConsoleCells(const display::ConsoleCell* cells) {
     }
     // A terminal that has not read the last frame yet would only fall
     // further behind: keep showing that frame and let the next one catch up.
-    if (OutputBacklogged()) return 1;
+    if (OutputBacklogged()) return;
     const std::string_view frame = EncodeFrame(cells);
-    if (frame.empty()) return 1;
+    if (frame.empty()) return;
     if (WriteFrame(frame)) {
         FellBack = Chosen.cells == CellChoice::Wide && Width == CellWidth::Narrow;
     } else {
         ForgetScreen();
     }
+}
+
+}  // namespace
+
+int WriteConsoleCells(const display::ConsoleCell* cells) {
+    if (!ConsoleTaken) return 0;
+    // The frame just drawn goes out at once and the wait comes after it, so
+    // the next frame is drawn at its slot from a fresh music position: what
+    // the terminal shows is as old as one frame's drawing, not a whole
+    // frame interval.
+    SendFrame(cells);
+    WaitForSlot();
     return 1;
 }
 

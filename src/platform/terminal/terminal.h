@@ -34,9 +34,9 @@ std::uint32_t GetTickCount();
 void SetConsoleTitle(const char* title);
 // Takes the terminal for a width x height frame.
 void SetupConsole(int width, int height);
-// Waits for this present's slot (see pacing.h), then sends what changed
-// since the last frame in one write; sends nothing while the terminal is
-// still busy with the previous frame (the frame is skipped).
+// Sends what changed since the last frame in one write (nothing while the
+// terminal is still busy with the previous frame: the frame is skipped),
+// then waits for the next present's slot (see pacing.h).
 int WriteConsoleCells(const display::ConsoleCell* cells);
 bool KeyWaiting();
 int ReadKey();
