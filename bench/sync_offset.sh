@@ -1,0 +1,56 @@
+#!/bin/sh
+# How far the show's pictures are from its sound, end to end, through a
+# PulseAudio null sink of our own: the real program runs in a pseudo-terminal
+# on a fixture module with a click on each row that changes the scene, the
+# sink's monitor is recorded, and the helper (sync_probe) prints, per scene
+# change, how long after the click was heard the first frame of the new
+# scene was written. Positive: the picture comes late.
+#   bench/sync_offset.sh [BUILD_DIR] [RUNS]    (default: build, 3)
+# Each run is done through the program's own server stream and again
+# through SDL's PulseAudio driver (SDL_AUDIODRIVER=pulseaudio).
+set -eu
+build=$(cd "${1:-build}" && pwd)
+runs=${2:-3}
+here=$(cd "$(dirname "$0")" && pwd)
+probe=$build/sync_probe
+[ -x "$probe" ] || { echo "sync_offset: build the sync_probe target first"; exit 1; }
+
+work=$(mktemp -d)
+. "$here/../tests/audio/pulse_server.sh"
+cleanup() { stop_pulse_server; rm -rf "$work"; }
+trap cleanup EXIT
+# SYNC_OFFSET_KEEP=DIR keeps each run's recording, reads and frames there.
+keep=${SYNC_OFFSET_KEEP:-}
+start_pulse_server "$work/pulse" || exit 0
+
+# The program looks for data/ in its working directory first: a copy of the
+# build's with the fixture in place of the song.
+mkdir -p "$work/show"
+cp -r "$build/data" "$work/show/data"
+"$probe" fixture "$work/show/data/bubblin2.xm"
+
+# measure TAG LABEL [ENV...]: RUNS runs; per-change lines, then mean and worst.
+measure() {
+    tag=$1
+    label=$2
+    shift 2
+    : > "$work/offsets"
+    for run in $(seq "$runs"); do
+        mkdir -p "$work/run"
+        echo "$label, run $run:"
+        (cd "$work/show" && env "$@" "$probe" measure data/bubblin2.xm "$work/run" "$monitor_latency_ms" \
+            -- "$build/glyphwerk") > "$work/out" 2>&1 || true
+        grep -v '^offset_ms' "$work/out" | sed 's/^/  /'
+        if [ -n "$keep" ]; then
+            mkdir -p "$keep/$tag-$run" && cp "$work/run/"* "$keep/$tag-$run/"
+        fi
+        grep '^offset_ms' "$work/out" | cut -d' ' -f2 >> "$work/offsets"
+    done
+    awk -v label="$label" '
+        { n++; sum += $1; a = $1 < 0 ? -$1 : $1; if (a >= worstAbs) { worstAbs = a; worst = $1 } }
+        END { if (n) printf "%s: %d scene changes, mean %+.1f ms, worst %+.1f ms\n", label, n, sum / n, worst
+              else printf "%s: nothing measured\n", label }' "$work/offsets"
+}
+
+measure server "own server stream" TERM=xterm-256color
+measure sdl "SDL pulseaudio driver" SDL_AUDIODRIVER=pulseaudio
