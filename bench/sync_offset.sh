@@ -5,12 +5,25 @@
 # sink's monitor is recorded, and the helper (sync_probe) prints, per scene
 # change, how long after the click was heard the first frame of the new
 # scene was written. Positive: the picture comes late.
-#   bench/sync_offset.sh [BUILD_DIR] [RUNS]    (default: build, 3)
-# Each run is done through the program's own server stream and again
+#   bench/sync_offset.sh [BUILD_DIR] [RUNS] [PROGRAM OPTIONS...]
+#                                          (default: build, 3, none)
+# The runs are done through the program's own server stream and again
 # through SDL's PulseAudio driver (SDL_AUDIODRIVER=pulseaudio).
+#
+# The terminal backend presents at most --fps frames a second (60 unless
+# given) and a frame shows the position it read before waiting for its
+# slot, so each figure holds up to one frame interval of waiting for the
+# next frame, plus that frame's draw and wait. With --fps 1000 (a frame
+# every few milliseconds) the figures show the position's own error.
+#
+# The monitor's clock comes from the record stream's latency reports, one
+# asked for after every read; "clock spread" is how far the reports within
+# a second of a click disagree, the figure's uncertainty.
 set -eu
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-3}
+[ $# -gt 2 ] && shift 2 || set --
+options="$*"  # passed on word by word
 here=$(cd "$(dirname "$0")" && pwd)
 probe=$build/sync_probe
 [ -x "$probe" ] || { echo "sync_offset: build the sync_probe target first"; exit 1; }
@@ -29,28 +42,32 @@ mkdir -p "$work/show"
 cp -r "$build/data" "$work/show/data"
 "$probe" fixture "$work/show/data/bubblin2.xm"
 
-# measure TAG LABEL [ENV...]: RUNS runs; per-change lines, then mean and worst.
+# measure TAG LABEL DRIVER: RUNS runs with SDL_AUDIODRIVER=DRIVER (none:
+# unset); per-change lines, then mean and worst.
 measure() {
     tag=$1
     label=$2
-    shift 2
+    driver=$3
     : > "$work/offsets"
     for run in $(seq "$runs"); do
         mkdir -p "$work/run"
         echo "$label, run $run:"
-        (cd "$work/show" && env "$@" "$probe" measure data/bubblin2.xm "$work/run" "$monitor_latency_ms" \
-            -- "$build/glyphwerk") > "$work/out" 2>&1 || true
-        grep -v '^offset_ms' "$work/out" | sed 's/^/  /'
+        (cd "$work/show" && if [ -n "$driver" ]; then export SDL_AUDIODRIVER="$driver"; else unset SDL_AUDIODRIVER; fi &&
+            "$probe" measure data/bubblin2.xm "$work/run" "$monitor_latency_ms" -- "$build/glyphwerk" $options) \
+            > "$work/out" 2>&1 || true
+        grep -v '^figures' "$work/out" | sed 's/^/  /'
         if [ -n "$keep" ]; then
             mkdir -p "$keep/$tag-$run" && cp "$work/run/"* "$keep/$tag-$run/"
         fi
-        grep '^offset_ms' "$work/out" | cut -d' ' -f2 >> "$work/offsets"
+        grep '^figures' "$work/out" | cut -d' ' -f2- >> "$work/offsets"
     done
     awk -v label="$label" '
-        { n++; sum += $1; a = $1 < 0 ? -$1 : $1; if (a >= worstAbs) { worstAbs = a; worst = $1 } }
-        END { if (n) printf "%s: %d scene changes, mean %+.1f ms, worst %+.1f ms\n", label, n, sum / n, worst
+        { n++; sum += $1; a = $1 < 0 ? -$1 : $1; if (a >= worstAbs) { worstAbs = a; worst = $1 }
+          if ($2 > spread) spread = $2 }
+        END { if (n) printf "%s: %d scene changes, mean %+.1f ms, worst %+.1f ms (clock spread up to %.1f ms)\n",
+                            label, n, sum / n, worst, spread
               else printf "%s: nothing measured\n", label }' "$work/offsets"
 }
 
-measure server "own server stream" TERM=xterm-256color
-measure sdl "SDL pulseaudio driver" SDL_AUDIODRIVER=pulseaudio
+measure server "own server stream" ""
+measure sdl "SDL pulseaudio driver" pulseaudio

@@ -20,7 +20,12 @@
 // Frames: the time the write that ends the frame (the synchronized-update
 // end) is read from the terminal side, i.e. when a terminal could show it.
 // Sound: the moment a recorded sample was played by the null sink, from the
-// record stream's own latency report (see HeardClock below).
+// record stream's own latency reports (see HeardClock below).
+//
+// What a figure holds: the frame's own delay (it shows the position it read
+// when it began, and the terminal backend then waits for its present slot),
+// the frame interval (a change heard just after a frame read the position
+// waits for the next frame), and any error in the position the show reads.
 #include <poll.h>
 #include <pty.h>
 #include <pulse/pulseaudio.h>
@@ -32,7 +37,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -104,15 +108,13 @@ int WriteFixture(const char* path) {
 
 // ---- the monitor recording -------------------------------------------------
 
-// One read from the record stream: where it starts in the recording, when
-// it was read, and the stream's latency then (negative for a monitor: its
-// data arrives before the sink plays it).
+// One timing report of the record stream: the frames read so far, when
+// the report came back, and the stream's latency in it (negative for a
+// monitor: its data arrives before the sink plays it).
 struct Chunk {
     std::int64_t firstFrame;
-    std::int64_t frames;
     std::int64_t readNs;
     std::int64_t latencyUs;
-    bool latencyKnown;
 };
 
 struct Recorder {
@@ -120,28 +122,46 @@ struct Recorder {
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
     std::vector<std::int16_t> samples;  // interleaved stereo
-    std::vector<Chunk> chunks;
+    std::vector<Chunk> chunks;          // timing reports
+    std::vector<std::int64_t> arrivals;  // per read: its end frame, then when it came
+    bool timingAsked = false;
 };
+
+// A fresh report from the server, taken as it arrives: the library's
+// interpolation between reports was seen to drift by milliseconds a
+// second, so none is used (the stream has no INTERPOLATE_TIMING).
+void OnTiming(pa_stream* stream, int success, void* user) {
+    auto& rec = *static_cast<Recorder*>(user);
+    rec.timingAsked = false;
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (!success || pa_stream_get_latency(stream, &latency, &negative) != 0) return;
+    // The latency is that of the frame at the report's read index.
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+    if (timing == nullptr || timing->read_index_corrupt) return;
+    const auto us = static_cast<std::int64_t>(latency);
+    rec.chunks.push_back({timing->read_index / 4, NowNs(), negative ? -us : us});
+}
 
 void OnRead(pa_stream* stream, std::size_t, void* user) {
     auto& rec = *static_cast<Recorder*>(user);
     const void* data = nullptr;
     std::size_t bytes = 0;
     while (pa_stream_readable_size(stream) > 0 && pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
-        Chunk chunk{static_cast<std::int64_t>(rec.samples.size() / 2), static_cast<std::int64_t>(bytes / 4), NowNs(),
-                    0, false};
-        pa_usec_t latency = 0;
-        int negative = 0;
-        if (pa_stream_get_latency(stream, &latency, &negative) == 0) {
-            chunk.latencyUs = negative ? -static_cast<std::int64_t>(latency) : static_cast<std::int64_t>(latency);
-            chunk.latencyKnown = true;
-        }
         // A hole (data lost by the server) keeps its length as silence, so
         // frame counts stay those of the stream.
         const auto* in = static_cast<const std::int16_t*>(data);
         for (std::size_t i = 0; i < bytes / 2; ++i) rec.samples.push_back(in == nullptr ? 0 : in[i]);
-        rec.chunks.push_back(chunk);
         pa_stream_drop(stream);
+        rec.arrivals.push_back(static_cast<std::int64_t>(rec.samples.size() / 2));
+        rec.arrivals.push_back(NowNs());
+    }
+    if (!rec.timingAsked) {
+        pa_operation* asking = pa_stream_update_timing_info(stream, OnTiming, &rec);
+        if (asking != nullptr) {
+            rec.timingAsked = true;
+            pa_operation_unref(asking);
+        }
     }
 }
 
@@ -153,6 +173,7 @@ void WakeStream(pa_stream*, void* loop) { pa_threaded_mainloop_signal(static_cas
 bool StartRecording(Recorder& rec, int monitorMs) {
     rec.samples.reserve(static_cast<std::size_t>(Rate) * 2 * 60);
     rec.chunks.reserve(20000);
+    rec.arrivals.reserve(40000);
     rec.loop = pa_threaded_mainloop_new();
     if (rec.loop == nullptr || pa_threaded_mainloop_start(rec.loop) < 0) return false;
     pa_threaded_mainloop_lock(rec.loop);
@@ -171,9 +192,7 @@ bool StartRecording(Recorder& rec, int monitorMs) {
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(monitorMs) * 1000, &format));
-        const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
-                                                          PA_STREAM_AUTO_TIMING_UPDATE);
-        ok = pa_stream_connect_record(rec.stream, "nullout.monitor", &attr, flags) >= 0;
+        ok = pa_stream_connect_record(rec.stream, "nullout.monitor", &attr, PA_STREAM_ADJUST_LATENCY) >= 0;
         while (ok && pa_stream_get_state(rec.stream) != PA_STREAM_READY) {
             ok = PA_STREAM_IS_GOOD(pa_stream_get_state(rec.stream));
             if (ok) pa_threaded_mainloop_wait(rec.loop);
@@ -200,27 +219,33 @@ void StopRecording(Recorder& rec) {
     rec.loop = nullptr;
 }
 
-// When the sink played recording frame `frame`, in ns. Each read says: the
-// frame at the read position is played at read time minus the stream's
-// latency. The estimate is the median of that over the reads within a
-// second of the frame, which rides out a late wake-up of this reader and
+// When the sink played recording frame `frame`, in ns. Each timing report
+// says: the frame at the read position is played at the report's time
+// minus the stream's latency. The estimate is the median of that over the
+// reports within a second of the frame, which rides out a late report and
 // stays right across a hole the server left in the monitor.
+//
+// The check beside it: a read that returns a chunk comes after the sink
+// posted the chunk's last frame, and the sink posts a frame at most one of
+// its blocks (the monitor latency asked for) before it plays it; so the
+// lead, estimate minus the earliest arrival, lies between 0 and that block.
 struct HeardClock {
     double ns;
     double spreadMs;  // largest minus smallest estimate used
     double leadMs;    // how long before it is played the monitor delivered it
 };
 
-HeardClock HeardAt(const std::vector<Chunk>& chunks, std::int64_t frame) {
+HeardClock HeardAt(const Recorder& rec, std::int64_t frame) {
     std::vector<double> origins;
-    double earliestArrival = 1e300;
-    for (const Chunk& c : chunks) {
-        if (!c.latencyKnown || std::llabs(c.firstFrame - frame) > Rate) continue;
+    for (const Chunk& c : rec.chunks) {
+        if (std::llabs(c.firstFrame - frame) > Rate) continue;
         origins.push_back(static_cast<double>(c.readNs) - c.latencyUs * 1e3 - c.firstFrame * 1e9 / Rate);
-        // The read that delivered a chunk came after the chunk's last frame
-        // was posted by the sink.
-        earliestArrival =
-            std::min(earliestArrival, static_cast<double>(c.readNs) - (c.firstFrame + c.frames) * 1e9 / Rate);
+    }
+    double earliestArrival = 1e300;
+    for (std::size_t i = 0; i + 1 < rec.arrivals.size(); i += 2) {
+        const std::int64_t end = rec.arrivals[i];
+        if (std::llabs(end - frame) > Rate) continue;
+        earliestArrival = std::min(earliestArrival, static_cast<double>(rec.arrivals[i + 1]) - end * 1e9 / Rate);
     }
     if (origins.empty()) return {-1, 0, 0};
     std::sort(origins.begin(), origins.end());
@@ -353,7 +378,10 @@ bool RunProgram(char** argv, double seconds, std::vector<Frame>& frames) {
             escapeSent = true;
             giveUp = now + 3'000'000'000;
         }
-        if (escapeSent && now > giveUp) kill(child, SIGTERM);
+        if (escapeSent && giveUp > 0 && now > giveUp) {
+            kill(child, SIGTERM);
+            giveUp = 0;
+        }
         if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
         const ssize_t n = read(master, buffer.data(), buffer.size());
         if (n <= 0) break;  // the program has ended and closed the terminal
@@ -415,9 +443,9 @@ int Measure(const char* module, const std::string& outDir, int monitorMs, char**
         .write(reinterpret_cast<const char*>(rec.samples.data()),
                static_cast<std::streamsize>(rec.samples.size() * sizeof(std::int16_t)));
     std::ofstream reads(outDir + "/reads.txt");
-    for (const Chunk& c : rec.chunks) {
-        reads << c.firstFrame << ' ' << c.frames << ' ' << c.readNs << ' ' << c.latencyUs << ' ' << c.latencyKnown
-              << '\n';
+    for (const Chunk& c : rec.chunks) reads << "timing " << c.firstFrame << ' ' << c.readNs << ' ' << c.latencyUs << '\n';
+    for (std::size_t i = 0; i + 1 < rec.arrivals.size(); i += 2) {
+        reads << "read " << rec.arrivals[i] << ' ' << rec.arrivals[i + 1] << '\n';
     }
     std::ofstream frameLog(outDir + "/frames.txt");
     for (const Frame& f : frames) {
@@ -431,8 +459,9 @@ int Measure(const char* module, const std::string& outDir, int monitorMs, char**
         mono.push_back((rec.samples[i] + rec.samples[i + 1]) / 65536.0f);
     }
     const std::vector<std::int64_t> clicks = Onsets(mono);
-    std::printf("recorded %.2f s in %zu reads, %zu frames, %zu clicks heard\n", static_cast<double>(mono.size()) / Rate,
-                rec.chunks.size(), frames.size(), clicks.size());
+    std::printf("recorded %.2f s in %zu reads with %zu timing reports, %zu frames, %zu clicks heard\n",
+                static_cast<double>(mono.size()) / Rate, rec.arrivals.size() / 2, rec.chunks.size(), frames.size(),
+                clicks.size());
     if (clicks.size() != Changes.size()) {
         std::printf("sync_probe: expected %zu clicks\n", Changes.size());
         return 1;
@@ -441,7 +470,7 @@ int Measure(const char* module, const std::string& outDir, int monitorMs, char**
     std::size_t next = 0;
     for (std::size_t i = 0; i < Changes.size(); ++i) {
         const Change& change = Changes[i];
-        const HeardClock clock = HeardAt(rec.chunks, clicks[i]);
+        const HeardClock clock = HeardAt(rec, clicks[i]);
         if (clock.ns < 0) {
             std::printf("order %d: no latency report near its click\n", change.order);
             all = false;
@@ -464,7 +493,7 @@ int Measure(const char* module, const std::string& outDir, int monitorMs, char**
         std::printf(
             "order %2d row 0 (%s): offset %+6.1f ms (frame before at %+6.1f ms; monitor lead %.1f ms, clock spread %.1f ms)\n",
             change.order, change.name, offsetMs, previousMs, clock.leadMs, clock.spreadMs);
-        std::printf("offset_ms %.2f\n", offsetMs);
+        std::printf("figures %.2f %.2f\n", offsetMs, clock.spreadMs);
     }
     return all ? 0 : 1;
 }
