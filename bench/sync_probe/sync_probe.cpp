@@ -221,14 +221,18 @@ void StopRecording(Recorder& rec) {
 
 // When the sink played recording frame `frame`, in ns. Each timing report
 // says: the frame at the read position is played at the report's time
-// minus the stream's latency. The estimate is the median of that over the
-// reports within a second of the frame, which rides out a late report and
-// stays right across a hole the server left in the monitor.
+// minus the stream's latency. A report can only reach us late (the server
+// answers from its main thread, which may be busy), and a late answer
+// makes the frame seem played later; so the estimate is a low percentile
+// of the reports within a second of the frame, not their median. Through
+// the program's own stream the reports were seen to fall on two levels
+// about a sink block apart; through SDL's they agree within a millisecond.
 //
 // The check beside it: a read that returns a chunk comes after the sink
-// posted the chunk's last frame, and the sink posts a frame at most one of
-// its blocks (the monitor latency asked for) before it plays it; so the
-// lead, estimate minus the earliest arrival, lies between 0 and that block.
+// posted the chunk's last frame, and the sink posts a frame about one of
+// its blocks (the monitor latency asked for, or less) before it plays it;
+// so the lead, estimate minus the earliest arrival, should come out near
+// that block.
 struct HeardClock {
     double ns;
     double spreadMs;  // largest minus smallest estimate used
@@ -249,7 +253,7 @@ HeardClock HeardAt(const Recorder& rec, std::int64_t frame) {
     }
     if (origins.empty()) return {-1, 0, 0};
     std::sort(origins.begin(), origins.end());
-    const double origin = origins[origins.size() / 2];
+    const double origin = origins[origins.size() / 10];
     return {origin + frame * 1e9 / Rate, (origins.back() - origins.front()) / 1e6, (origin - earliestArrival) / 1e6};
 }
 
