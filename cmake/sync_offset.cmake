@@ -4,4 +4,5 @@
 # when the build is generated.
 pkg_check_modules(SYNC_VTERM REQUIRED IMPORTED_TARGET vterm)
 add_executable(sync_probe ${CMAKE_SOURCE_DIR}/bench/sync_probe/sync_probe.cpp)
+target_include_directories(sync_probe PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(sync_probe PRIVATE PkgConfig::SYNC_VTERM PkgConfig::PULSE PkgConfig::OPENMPT Threads::Threads)

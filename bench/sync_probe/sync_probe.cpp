@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "../../tests/unit/music_xm_fixture.h"
+#include "shell/scene_table.h"
 
 namespace {
 
@@ -72,6 +73,19 @@ constexpr std::array<Change, 4> Changes = {{
     {10, {2, 10}, "magenta -> green ripple"},
     {11, {1, 9}, "green -> blue ripple"},
 }};
+
+// The show's running order must still put these scenes on these orders.
+constexpr bool OrderShows(int order, shell::DrawSceneFn draw) {
+    for (const shell::SceneRow& row : shell::SceneTable) {
+        if (row.orderFirst <= order && order <= row.orderLast) return row.draw == draw;
+    }
+    return false;
+}
+static_assert(OrderShows(Changes[0].order, shell::scenes::RedRipple));
+static_assert(OrderShows(Changes[1].order, shell::scenes::MagentaRipple));
+static_assert(OrderShows(Changes[2].order, shell::scenes::GreenRippleFlicker));
+static_assert(OrderShows(Changes[3].order, shell::scenes::BlueRippleCredits));
+static_assert(OrderShows(0, shell::scenes::CheckerPlanesFromBlack), "the lead-in starts from black");
 
 // A frame shows the new scene once this many cells carry its colours; a
 // ripple fills thousands from its first frame.
@@ -108,12 +122,12 @@ int WriteFixture(const char* path) {
 
 // ---- the monitor recording -------------------------------------------------
 
-// One timing report of the record stream: the frames read so far, when
-// the report came back, and the stream's latency in it (negative for a
+// One timing report of the record stream: the read index it is about, when
+// it came back, and the stream's latency in it (negative for a
 // monitor: its data arrives before the sink plays it).
-struct Chunk {
-    std::int64_t firstFrame;
-    std::int64_t readNs;
+struct TimingReport {
+    std::int64_t readIndex;  // frames
+    std::int64_t atNs;
     std::int64_t latencyUs;
 };
 
@@ -122,7 +136,7 @@ struct Recorder {
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
     std::vector<std::int16_t> samples;  // interleaved stereo
-    std::vector<Chunk> chunks;          // timing reports
+    std::vector<TimingReport> reports;
     std::vector<std::int64_t> arrivals;  // per read: its end frame, then when it came
     bool timingAsked = false;
 };
@@ -140,7 +154,7 @@ void OnTiming(pa_stream* stream, int success, void* user) {
     const pa_timing_info* timing = pa_stream_get_timing_info(stream);
     if (timing == nullptr || timing->read_index_corrupt) return;
     const auto us = static_cast<std::int64_t>(latency);
-    rec.chunks.push_back({timing->read_index / 4, NowNs(), negative ? -us : us});
+    rec.reports.push_back({timing->read_index / 4, NowNs(), negative ? -us : us});
 }
 
 void OnRead(pa_stream* stream, std::size_t, void* user) {
@@ -172,7 +186,7 @@ void WakeStream(pa_stream*, void* loop) { pa_threaded_mainloop_signal(static_cas
 // --latency-msec does (the sink then renders in blocks that short).
 bool StartRecording(Recorder& rec, int monitorMs) {
     rec.samples.reserve(static_cast<std::size_t>(Rate) * 2 * 60);
-    rec.chunks.reserve(20000);
+    rec.reports.reserve(20000);
     rec.arrivals.reserve(40000);
     rec.loop = pa_threaded_mainloop_new();
     if (rec.loop == nullptr || pa_threaded_mainloop_start(rec.loop) < 0) return false;
@@ -241,9 +255,9 @@ struct HeardClock {
 
 HeardClock HeardAt(const Recorder& rec, std::int64_t frame) {
     std::vector<double> origins;
-    for (const Chunk& c : rec.chunks) {
-        if (std::llabs(c.firstFrame - frame) > Rate) continue;
-        origins.push_back(static_cast<double>(c.readNs) - c.latencyUs * 1e3 - c.firstFrame * 1e9 / Rate);
+    for (const TimingReport& c : rec.reports) {
+        if (std::llabs(c.readIndex - frame) > Rate) continue;
+        origins.push_back(static_cast<double>(c.atNs) - c.latencyUs * 1e3 - c.readIndex * 1e9 / Rate);
     }
     double earliestArrival = 1e300;
     for (std::size_t i = 0; i + 1 < rec.arrivals.size(); i += 2) {
@@ -447,7 +461,7 @@ int Measure(const char* module, const std::string& outDir, int monitorMs, char**
         .write(reinterpret_cast<const char*>(rec.samples.data()),
                static_cast<std::streamsize>(rec.samples.size() * sizeof(std::int16_t)));
     std::ofstream reads(outDir + "/reads.txt");
-    for (const Chunk& c : rec.chunks) reads << "timing " << c.firstFrame << ' ' << c.readNs << ' ' << c.latencyUs << '\n';
+    for (const TimingReport& c : rec.reports) reads << "timing " << c.readIndex << ' ' << c.atNs << ' ' << c.latencyUs << '\n';
     for (std::size_t i = 0; i + 1 < rec.arrivals.size(); i += 2) {
         reads << "read " << rec.arrivals[i] << ' ' << rec.arrivals[i + 1] << '\n';
     }
@@ -464,7 +478,7 @@ int Measure(const char* module, const std::string& outDir, int monitorMs, char**
     }
     const std::vector<std::int64_t> clicks = Onsets(mono);
     std::printf("recorded %.2f s in %zu reads with %zu timing reports, %zu frames, %zu clicks heard\n",
-                static_cast<double>(mono.size()) / Rate, rec.arrivals.size() / 2, rec.chunks.size(), frames.size(),
+                static_cast<double>(mono.size()) / Rate, rec.arrivals.size() / 2, rec.reports.size(), frames.size(),
                 clicks.size());
     if (clicks.size() != Changes.size()) {
         std::printf("sync_probe: expected %zu clicks\n", Changes.size());
