@@ -16,6 +16,10 @@
 # next frame, plus that frame's draw and wait. With --fps 1000 (a frame
 # every few milliseconds) the figures show the position's own error.
 #
+# SYNC_OFFSET_SERVER=pipewire runs PipeWire's PulseAudio service (pipewire,
+# wireplumber and pipewire-pulse in a D-Bus session of their own) instead of
+# PulseAudio, with a null sink of the same name.
+#
 # The monitor's clock comes from the record stream's latency reports, one
 # asked for after every read; "clock spread" is how far the reports within
 # a second of a click disagree, the figure's uncertainty.
@@ -28,13 +32,54 @@ here=$(cd "$(dirname "$0")" && pwd)
 probe=$build/sync_probe
 [ -x "$probe" ] || { echo "sync_offset: build the sync_probe target first"; exit 1; }
 
+server=${SYNC_OFFSET_SERVER:-pulseaudio}
+if [ "$server" = pipewire ] && [ -z "${SYNC_OFFSET_IN_SESSION:-}" ]; then
+    command -v dbus-run-session > /dev/null && command -v pipewire-pulse > /dev/null ||
+        { echo "SKIP: PipeWire's PulseAudio service is not installed"; exit 0; }
+    SYNC_OFFSET_IN_SESSION=1 exec dbus-run-session -- "$0" "$build" "$runs" "$@"
+fi
+
 work=$(mktemp -d)
 . "$here/../tests/audio/pulse_server.sh"
-cleanup() { stop_pulse_server; rm -rf "$work"; }
+pipewire_pids=""
+cleanup() {
+    stop_pulse_server
+    for pid in $pipewire_pids; do stop_pid "$pid"; done
+    rm -rf "$work"
+}
 trap cleanup EXIT
 # SYNC_OFFSET_KEEP=DIR keeps each run's recording, reads and frames there.
 keep=${SYNC_OFFSET_KEEP:-}
-start_pulse_server "$work/pulse" || exit 0
+
+# start_pipewire_server DIR: PipeWire with its PulseAudio service and the
+# null sink as the default output, its runtime directory and home under DIR.
+start_pipewire_server() {
+    mkdir -p "$1/run" "$1/home"
+    chmod 700 "$1/run"
+    export XDG_RUNTIME_DIR="$1/run" HOME="$1/home"
+    unset PULSE_SERVER PULSE_SINK PULSE_SOURCE PULSE_COOKIE
+    pipewire > "$1/pipewire.log" 2>&1 &
+    pipewire_pids="$!"
+    sleep 0.5
+    wireplumber > "$1/wireplumber.log" 2>&1 &
+    pipewire_pids="$! $pipewire_pids"
+    pipewire-pulse > "$1/pipewire-pulse.log" 2>&1 &
+    pipewire_pids="$! $pipewire_pids"
+    for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+        pactl info > /dev/null 2>&1 && break
+        sleep 0.25
+    done
+    pactl load-module module-null-sink sink_name=nullout > /dev/null 2>&1 &&
+        sleep 0.5 && pactl set-default-sink nullout ||
+        { echo "SKIP: PipeWire's PulseAudio service did not start; see its logs"; return 1; }
+}
+
+if [ "$server" = pipewire ]; then
+    start_pipewire_server "$work/pipewire" || exit 0
+else
+    start_pulse_server "$work/pulse" || exit 0
+fi
+echo "$(pactl info | sed -n 's/^Server Name: //p'), monitor latency $monitor_latency_ms ms"
 
 # The program looks for data/ in its working directory first: a copy of the
 # build's with the fixture in place of the song.
