@@ -10,7 +10,7 @@ libopenmpt-dev libsdl2-dev libasound2-dev libpulse-dev
 libvterm-dev libpng-dev zlib1g-dev
 tmux sox openmpt123 xmp pulseaudio pulseaudio-utils
 console-setup-linux
-xvfb xterm x11-apps imagemagick fonts-dejavu-core
+xvfb xterm x11-apps imagemagick fonts-dejavu-core xdotool libx11-dev
 "
 
 missing=""

@@ -8,6 +8,8 @@
 
 #include "assets/asset_buffers.h"
 #include "assets/data_files.h"
+#include "assets/load_file.h"
+#include "display/cell_font.h"
 #include "display/scratch.h"
 #include "platform/printable.h"
 #include "render3d/mesh.h"
@@ -111,6 +113,21 @@ bool CheckDataFiles(bool withMusic) {
     sound = CheckMesh() && sound;
     if (withMusic) CheckMusicModule();
     return sound;
+}
+
+}  // namespace assets
+
+namespace assets {
+
+bool CheckCellFont() {
+    constexpr long Bytes = display::CellFontBytes;
+    if (!CheckRawFile({display::CellFontPath, Bytes, Bytes})) return false;
+    // The right size but not the glyphs: read it and look at a few anchors.
+    static display::CellFontBits font;
+    LoadFile(display::CellFontPath, font);
+    if (display::CellFontLooksSound(font)) return true;
+    Report(DataPath(display::CellFontPath), "damaged: not an 8x8 code page 437 font");
+    return false;
 }
 
 }  // namespace assets

@@ -30,4 +30,8 @@ bool CheckMusicModule();
 // and what the show does without it (stays on its opening scene).
 void ReportMusicModule(const std::string& path, const std::string& problem);
 
+// Checks the cell font that pixel outputs draw with, the same way: one line
+// naming it and false when it is missing, the wrong size or not a font.
+bool CheckCellFont();
+
 }  // namespace assets

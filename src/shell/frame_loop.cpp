@@ -1,7 +1,7 @@
 #include "shell/frame_loop.h"
 
 #include "display/canvas.h"
-#include "math/prepare_startup.h"
+#include "shell/prepare_startup.h"
 #include "math/trig.h"
 #include "platform/platform.h"
 #include "shell/music.h"
@@ -14,13 +14,11 @@ std::int32_t QuitFlag = 0;
 std::int32_t SceneCounter = 0;
 std::uint32_t SceneStartTick = 0;
 
-inline constexpr const char* ConsoleTitle = "Velmora Glyphwerk 2.0";
-
 void StartUp(bool withMusic) {
     platform::SetConsoleTitle(ConsoleTitle);
     platform::SetupConsole(display::ScreenColumns, display::ScreenRows);
     math::BuildTrigTables();
-    math::PrepareStartup();
+    shell::PrepareStartup();
     if (withMusic) {
         music::MusicStart(music::ModulePath);  // a failure leaves the show silent
     }

@@ -3,6 +3,8 @@
 
 namespace shell {
 
+inline constexpr const char* ConsoleTitle = "Velmora Glyphwerk 2.0";
+
 // Start-up in its fixed order (title, console, trig tables, preparation,
 // music, scene clock), then frames until QuitFlag is set, then the song is
 // freed. withMusic false skips starting the music (frames mode, tests).

@@ -10,6 +10,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/printable.h"
+#include "platform/window/window.h"
 #include "shell/frame_loop.h"
 #include "shell/music.h"
 
@@ -92,13 +93,27 @@ std::size_t ReadLine(std::FILE* in, std::span<char> buffer) {
 
 }  // namespace
 
-int RunFramesMode(std::uint32_t startTick, std::FILE* in, std::FILE* out) {
+int RunFramesMode(std::uint32_t startTick, std::FILE* in, std::FILE* out, bool inWindow) {
+    if (inWindow) {
+        // Unbuffered, stdio reads no further than the line asked for, so
+        // polling the descriptor tells truly whether another line waits.
+        std::setvbuf(in, nullptr, _IONBF, 0);
+        platform::window::SetConsoleTitle(ConsoleTitle);
+        platform::window::SetupConsole(display::ScreenColumns, display::ScreenRows);
+    }
     platform::headless::SetTick(startTick);
     StartUp(false);
 
     std::array<char, MaxLineBytes + 1> buffer{};
     long lineNumber = 0;
-    for (std::size_t length; (length = ReadLine(in, buffer)) > 0;) {
+    bool quit = false;
+    while (true) {
+        if (inWindow) {
+            platform::window::WaitForInput(fileno(in));
+            if ((quit = platform::window::QuitRequested())) break;
+        }
+        const std::size_t length = ReadLine(in, buffer);
+        if (length == 0) break;
         ++lineNumber;
         const std::string_view text(buffer.data(), length);
         if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
@@ -123,9 +138,15 @@ int RunFramesMode(std::uint32_t startTick, std::FILE* in, std::FILE* out) {
         // The real frame: the timeline and the keyboard poll. A quit flag set
         // by a position past the last scene does not end the script.
         RunFrame();
-        if (!WriteRecord(platform::headless::WriteCount() != writesBefore, out)) {
+        const bool presented = platform::headless::WriteCount() != writesBefore;
+        if (!WriteRecord(presented, out)) {
             std::fprintf(stderr, "glyphwerk: --frames: cannot write frame record: %s\n", std::strerror(errno));
             return 1;
+        }
+        if (inWindow) {
+            // Whoever reads the records sees each one as its frame is shown.
+            std::fflush(out);
+            if (presented) platform::window::WriteConsoleCells(platform::headless::LastCells().data());
         }
     }
     if (std::ferror(in)) {
@@ -136,6 +157,7 @@ int RunFramesMode(std::uint32_t startTick, std::FILE* in, std::FILE* out) {
         std::fprintf(stderr, "glyphwerk: --frames: cannot write frame record: %s\n", std::strerror(errno));
         return 1;
     }
+    if (inWindow && !quit) platform::window::HoldUntilQuit();
     return 0;
 }
 

@@ -11,7 +11,10 @@ namespace shell {
 inline constexpr int FrameRecordBytes = 1 + 8000;
 
 // Runs start-up (without music) with the clock at startTick, then one frame
-// per input line. Returns the exit status.
-int RunFramesMode(std::uint32_t startTick, std::FILE* in, std::FILE* out);
+// per input line. Returns the exit status. With inWindow (the window
+// backend opened) every presented frame is also shown in the window, and
+// the last one stays there after the end of input until the user quits;
+// quitting earlier ends the script there, with status 0.
+int RunFramesMode(std::uint32_t startTick, std::FILE* in, std::FILE* out, bool inWindow = false);
 
 }  // namespace shell

@@ -4,14 +4,18 @@
 #include <string>
 
 #include "assets/data_files.h"
+#include "assets/load_file.h"
+#include "display/cell_font.h"
 #include "platform/platform.h"
 #include "platform/printable.h"
 #include "platform/terminal/terminal.h"
+#include "platform/window/window.h"
 #include "shell/frame_loop.h"
 #include "shell/frames_mode.h"
 #include "shell/music.h"
 #include "shell/music_probe.h"
 #include "shell/options.h"
+#include "shell/output_choice.h"
 
 #ifndef GLYPHWERK_VERSION
 #define GLYPHWERK_VERSION "2.0"
@@ -38,35 +42,62 @@ int main(int argc, char** argv) {
 
     assets::SetExecutablePath(argv[0]);
 
-    if (options.frames) {
-        platform::UseBackend(platform::Backend::Headless);
-        if (!assets::CheckDataFiles(false)) return 1;
-        return shell::RunFramesMode(options.startTick, stdin, stdout);
-    }
-
-    platform::UseBackend(platform::Backend::Terminal);
-    if (!platform::terminal::OutputIsTerminal()) {
+    const shell::Output output = shell::ChooseOutput(options.frames, options.window,
+                                                     platform::terminal::OutputIsTerminal(),
+                                                     platform::window::DisplayAvailable());
+    if (output == shell::Output::None) {
         std::fputs("glyphwerk: standard output is not a terminal; run it in a terminal of 80x50 cells\n",
                    stderr);
         return 2;
     }
-    if (!assets::CheckDataFiles(false)) return 1;
+    const bool frames = output == shell::Output::Frames || output == shell::Output::FramesAndWindow;
+    // Every data file is checked before anything is shown.
+    bool sound = assets::CheckDataFiles(false);
+    if (shell::DrawsPixels(output)) sound = assets::CheckCellFont() && sound;
+    if (!sound) return 1;
     // Without a module to play there is no music time to keep: the show
     // stays on its opening scene until Escape. Said once, here, before the
     // console is taken; no audio output is opened for it.
-    bool withMusic = assets::CheckMusicModule();
-    if (withMusic) {
-        const std::string modulePath = assets::DataPath(music::ModulePath);
-        const std::string problem = music::ModuleProblem(modulePath);
-        if (!problem.empty()) assets::ReportMusicModule(modulePath, problem);
-        withMusic = problem.empty();
+    bool withMusic = false;
+    if (!frames) {
+        withMusic = assets::CheckMusicModule();
+        if (withMusic) {
+            const std::string modulePath = assets::DataPath(music::ModulePath);
+            const std::string problem = music::ModuleProblem(modulePath);
+            if (!problem.empty()) assets::ReportMusicModule(modulePath, problem);
+            withMusic = problem.empty();
+        }
     }
+    if (shell::DrawsPixels(output)) {
+        assets::LoadFile(display::CellFontPath, display::CellFont);
+        const platform::window::Options windowOptions{
+            .aspect = options.aspect4x3 ? platform::window::Aspect::Monitor4x3 : platform::window::Aspect::Square16x10,
+            .fullscreen = options.fullscreen};
+        if (const char* why = platform::window::Open(windowOptions, display::CellFont); why != nullptr) {
+            std::fprintf(stderr, "glyphwerk: cannot open a window: %s\n", platform::Printable(why).c_str());
+            platform::window::RestoreConsole();
+            return 1;
+        }
+    }
+
+    if (frames) {
+        platform::UseBackend(platform::Backend::Headless);
+        const int status = shell::RunFramesMode(options.startTick, stdin, stdout, shell::DrawsPixels(output));
+        if (shell::DrawsPixels(output)) platform::window::RestoreConsole();
+        return status;
+    }
+
     music::PrepareAudio(options.mute, withMusic);
-    const auto cells = options.cells == shell::CellsOption::Wide     ? platform::terminal::CellChoice::Wide
-                       : options.cells == shell::CellsOption::Narrow ? platform::terminal::CellChoice::Narrow
-                                                                     : platform::terminal::CellChoice::Auto;
-    platform::terminal::Configure(
-        {.truecolor = options.truecolor, .cells = cells, .framesPerSecond = options.framesPerSecond});
+    if (output == shell::Output::Window) {
+        platform::UseBackend(platform::Backend::Window);
+    } else {
+        platform::UseBackend(platform::Backend::Terminal);
+        const auto cells = options.cells == shell::CellsOption::Wide     ? platform::terminal::CellChoice::Wide
+                           : options.cells == shell::CellsOption::Narrow ? platform::terminal::CellChoice::Narrow
+                                                                         : platform::terminal::CellChoice::Auto;
+        platform::terminal::Configure(
+            {.truecolor = options.truecolor, .cells = cells, .framesPerSecond = options.framesPerSecond});
+    }
 
     const int status = shell::RunShow();
     platform::RestoreConsole();

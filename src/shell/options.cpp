@@ -8,9 +8,9 @@ namespace shell {
 const char* UsageText() {
     return "Usage: glyphwerk [options]\n"
            "Velmora Glyphwerk 2.0: a real-time text-mode demo with music.\n"
-           "Needs a terminal of at least 80x50 cells (160x50 for wide cells) with a font\n"
-           "that has block elements.\n"
-           "Escape quits.\n"
+           "Runs in the terminal it is started from (at least 80x50 cells, 160x50 for\n"
+           "wide cells, a font with block elements), or in a window: with --window, or\n"
+           "when started outside a terminal on a desktop. Escape quits.\n"
            "\n"
            "Options:\n"
            "  --mute            play silently (the show still keeps the music's time)\n"
@@ -21,6 +21,10 @@ const char* UsageText() {
            "                    wide when the terminal has 160x50 cells or can be resized\n"
            "  --fps N           send at most N frames a second to the terminal (default\n"
            "                    60); 0 sends as many as the terminal takes\n"
+           "  --window          show the picture in a window (F11 or Alt+Enter: full screen)\n"
+           "  --fullscreen      the window starts full screen (implies --window)\n"
+           "  --aspect A        the window's picture shape: 16:10 (square pixels, the\n"
+           "                    default) or 4:3, as a 4:3 monitor showed it (implies --window)\n"
            "  --frames          headless: read 'TICK ORDER ROW' lines on stdin, write\n"
            "                    one 8001-byte frame record per line on stdout\n"
            "  --start-tick N    frames mode: the clock reading at start-up (default 0)\n"
@@ -70,6 +74,20 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
                 return false;
             }
             options.framesPerSecond = fps;
+        } else if (std::strcmp(arg, "--window") == 0) {
+            options.window = true;
+        } else if (std::strcmp(arg, "--fullscreen") == 0) {
+            options.fullscreen = true;
+            options.window = true;
+        } else if (std::strcmp(arg, "--aspect") == 0) {
+            const char* value = i + 1 < argc ? argv[++i] : "";
+            if (std::strcmp(value, "16:10") == 0 || std::strcmp(value, "4:3") == 0) {
+                options.aspect4x3 = value[0] == '4';
+                options.window = true;
+            } else {
+                error = std::string("--aspect: expected 16:10 or 4:3, got \"") + value + "\"";
+                return false;
+            }
         } else if (std::strcmp(arg, "--start-tick") == 0) {
             if (i + 1 >= argc) {
                 error = "--start-tick needs a value";

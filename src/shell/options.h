@@ -24,6 +24,9 @@ struct Options {
     bool truecolor = false;       // 24-bit colours in the terminal
     CellsOption cells = CellsOption::Auto;
     int framesPerSecond = DefaultFramesPerSecond;  // terminal presents a second at most; 0: no limit
+    bool window = false;          // show the picture in a window (also set by the two below)
+    bool fullscreen = false;      // the window starts full screen
+    bool aspect4x3 = false;       // the window shows the picture at 4:3 (default 16:10)
 };
 
 // Parses argv. On a bad option returns false with a one-line message in error.

@@ -12,7 +12,7 @@
 #include "effects/greetings.h"
 #include "effects/ripple.h"
 #include "effects/scrolls.h"
-#include "math/prepare_startup.h"
+#include "shell/prepare_startup.h"
 #include "platform/platform.h"
 #include "render3d/mesh_scenes.h"
 #include "render3d/tube.h"
@@ -123,7 +123,7 @@ void SecondCreditsAppear(const SceneArgs& args) {
 
 void SecondCreditsToRotozoom(const SceneArgs& args) {
     ApplyWipe(W12, args.clock);
-    display::PresentMasked(math::RotozoomStill, assets::CreditsPage(CreditsPageB), display::TransitionMask);
+    display::PresentMasked(shell::RotozoomStill, assets::CreditsPage(CreditsPageB), display::TransitionMask);
 }
 
 void RotozoomBobs(const SceneArgs& args) {
@@ -143,7 +143,7 @@ void ThirdCreditsAppear(const SceneArgs& args) {
 
 void ThirdCreditsToTube(const SceneArgs& args) {
     ApplyWipe(W16, args.clock);
-    display::PresentMasked(math::TubeStill, assets::CreditsPage(CreditsPageC), display::TransitionMask);
+    display::PresentMasked(shell::TubeStill, assets::CreditsPage(CreditsPageC), display::TransitionMask);
 }
 
 void Tube(const SceneArgs& args) {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "math/prepare_startup.h"
+#include "shell/prepare_startup.h"
 #include "math/trig.h"
 
 namespace {
@@ -101,10 +101,10 @@ TEST_F(Tube, XorTextureScrollsAlongTheRows) {
 }
 
 TEST_F(Tube, SceneAtTimeZeroIsTheStartUpStill) {
-    math::PrepareStartup();
+    shell::PrepareStartup();
     display::Canvas frame{};
     render3d::DrawTubeScene(frame, 0);
-    EXPECT_EQ(frame, math::TubeStill);
+    EXPECT_EQ(frame, shell::TubeStill);
     // Not an empty picture: both texture colours and the dark far end show.
     int counts[16] = {};
     for (std::uint8_t p : frame) ++counts[p & 15];

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cloud_texture.h"
+#include "console_font.h"
 #include "font_source.h"
 #include "source_text.h"
 #include "text_picture.h"
@@ -18,10 +19,16 @@ namespace {
 constexpr const char* Usage =
     "usage: glyphwerk-artgen font OUT SOURCE\n"
     "       glyphwerk-artgen cloud OUT\n"
+    "       glyphwerk-artgen cellfont OUT [PSF]\n"
     "       glyphwerk-artgen sheet WIDTHxHEIGHT OUT SOURCE[@ROW]...\n"
     "\n"
     "  font   draws the 32 glyphs of SOURCE (16x16 each) into the 8192-byte\n"
     "         font strip: 0 black, 1 transparent, 2 white, with black outlines\n"
+    "  cellfont  writes the 8x8 code page 437 font that pixel outputs draw\n"
+    "         cells with (256 glyphs of 8 bytes, bit 7 leftmost) from an 8x8\n"
+    "         Linux console font with a Unicode table (default\n"
+    "         /usr/share/consolefonts/Uni2-VGA8.psf.gz) and our own glyphs\n"
+    "         for what it lacks; fails if any character has no glyph\n"
     "  cloud  writes the 256x256 tiling cloud texture (grey levels 32..159)\n"
     "  sheet  writes a text sheet of WIDTH cells by HEIGHT rows, as (character,\n"
     "         attribute) pairs; each layered SOURCE picture is placed at its ROW\n"
@@ -45,6 +52,20 @@ int MakeFont(const std::string& source, const std::string& out) {
 int MakeCloud(const std::string& out) {
     std::string error;
     if (!art::WriteWholeFile(out, art::BuildCloudTexture(), error)) return Fail(error);
+    return 0;
+}
+
+int MakeCellFont(const std::string& out, const std::string& psf) {
+    art::ConsoleFont font;
+    std::string error;
+    if (!art::LoadConsoleFont(psf, font, error)) return Fail(error);
+    if (font.missing > 0) {
+        return Fail(psf + " and our own glyphs leave " + std::to_string(font.missing) +
+                    " code page 437 characters without a glyph");
+    }
+    std::vector<std::uint8_t> bytes;
+    for (const auto& glyph : font.glyphs) bytes.insert(bytes.end(), glyph.begin(), glyph.end());
+    if (!art::WriteWholeFile(out, bytes, error)) return Fail(error);
     return 0;
 }
 
@@ -91,6 +112,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "font" && argc == 4) return MakeFont(argv[3], argv[2]);
+    if (command == "cellfont" && (argc == 3 || argc == 4))
+        return MakeCellFont(argv[2], argc == 4 ? argv[3] : art::DefaultConsoleFont);
     if (command == "cloud" && argc == 3) return MakeCloud(argv[2]);
     if (command == "sheet" && argc >= 5) return MakeSheet(argv[2], argv[3], argc - 4, argv + 4);
     std::fputs(Usage, stderr);

@@ -1,5 +1,5 @@
-// glyphwerk-preview: draws text-mode cells as the console shows them and
-// saves the picture as a PNG. For the art sheets, the logo, credits pages
+// glyphwerk-preview: draws text-mode cells as the program's window shows them and
+// saves the picture as a PNG (or PPM). For the art sheets, the logo, credits pages
 // and the records that `glyphwerk --frames` writes.
 
 #include <png.h>
@@ -14,14 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "console_font.h"
+#include "display/canvas.h"
+#include "display/cell_raster.h"
+
+#ifndef GLYPHWERK_DATA_DIR
+#define GLYPHWERK_DATA_DIR "data"
+#endif
 
 namespace {
 
 constexpr const char* Usage =
-    "usage: glyphwerk-preview [options] INPUT OUTPUT.png\n"
+    "usage: glyphwerk-preview [options] INPUT OUTPUT.png|OUTPUT.ppm\n"
     "\n"
-    "Draws text-mode cells the way the console shows them: each cell an 8x8\n"
+    "Draws text-mode cells the way the program's window shows them: each cell an 8x8\n"
     "code page 437 glyph in its attribute's colours (low nibble foreground,\n"
     "high nibble background) from the classic 16-colour console palette.\n"
     "An 80x50 screen becomes a 640x400 picture.\n"
@@ -53,26 +58,25 @@ constexpr const char* Usage =
     "  --columns N    records per row when tiling (default 4)\n"
     "  --grey W       INPUT is a grey picture W pixels wide\n"
     "  --glyphs       INPUT is the greetings font strip\n"
+    "  or, with --font-sheet, a cell font file: its 256 glyphs as 16 rows of 16\n"
     "  --scale N      draw every pixel as NxN (default 1)\n"
-    "  --font PATH    8x8 PSF console font with a Unicode table\n"
-    "                 (default /usr/share/consolefonts/Uni2-VGA8.psf.gz)\n"
+    "  --font PATH    the 8x8 cell font file the program draws with\n"
+    "                 (default: the build's data/cellfont.raw)\n"
+    "\n"
+    "OUTPUT is a PNG, or a binary PPM (P6) when its name ends in .ppm.\n"
     "  --help         show this text\n";
 
-constexpr std::array<std::uint32_t, 16> ConsolePalette = {
-    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0,
-    0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
-};
 constexpr std::uint32_t NotPresentedGrey = 0x606060;
 constexpr std::uint32_t TileGap = 0x303030;
 constexpr int GapPixels = 4;
-constexpr int ScreenCols = 80, ScreenRows = 50;
+constexpr int ScreenCols = display::ScreenColumns, ScreenRows = display::ScreenRows;
 constexpr int FontStripWidth = 512;
 constexpr std::size_t RecordBytes = 1 + ScreenCols * ScreenRows * 2;
 
 struct Options {
-    std::string input, output, font = art::DefaultConsoleFont;
+    std::string input, output, font = GLYPHWERK_DATA_DIR "/cellfont.raw";
     int greyWidth = 0;
-    bool glyphs = false;
+    bool glyphs = false, fontSheet = false;
     int width = 80, rowFirst = 0, rowEnd = -1, colFirst = 0, colEnd = -1, frameFirst = 0, frameLast = -1, columns = 4, scale = 1;
     bool frames = false;
 };
@@ -120,6 +124,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
             return -1;
         } else if (arg == "--glyphs") {
             o.glyphs = true;
+        } else if (arg == "--font-sheet") {
+            o.fontSheet = true;
         } else if (arg == "--grey" && hasValue) {
             if (!ParseInt(argv[++i], o.greyWidth) || o.greyWidth == 0) return Fail("--grey needs a positive width");
         } else if (arg == "--frames") {
@@ -176,34 +182,34 @@ bool ReadInput(const std::string& path, std::vector<std::uint8_t>& bytes) {
 // Draws cols x rows cells (pairs at cells[], stride cells from one row to
 // the next) with the cell grid's top-left at picture pixel (x0, y0).
 void DrawCells(Picture& pic, int x0, int y0, const std::uint8_t* cells, int cols, int rows, int stride,
-               const art::ConsoleFont& font) {
-    for (int row = 0; row < rows; ++row) {
-        for (int col = 0; col < cols; ++col) {
-            const std::uint8_t ch = cells[(row * stride + col) * 2];
-            const std::uint8_t attr = cells[(row * stride + col) * 2 + 1];
-            const std::uint32_t fg = ConsolePalette[attr & 15], bg = ConsolePalette[attr >> 4];
-            for (int y = 0; y < 8; ++y) {
-                const std::uint8_t bits = font.glyphs[ch][y];
-                for (int x = 0; x < 8; ++x) {
-                    pic.pixels[static_cast<std::size_t>(y0 + row * 8 + y) * pic.width + x0 + col * 8 + x] =
-                        (bits & (0x80 >> x)) ? fg : bg;
-                }
-            }
-        }
-    }
+               display::CellFontView font) {
+    std::vector<display::ConsoleCell> grid(static_cast<std::size_t>(rows - 1) * stride + cols);
+    for (std::size_t i = 0; i < grid.size(); ++i) grid[i] = {cells[2 * i], cells[2 * i + 1]};
+    const std::size_t at = static_cast<std::size_t>(y0) * pic.width + x0;
+    display::RasteriseGridRgb(grid, cols, rows, stride, font,
+                              std::span<std::uint32_t>(pic.pixels).subspan(at), pic.width);
 }
 
-bool WritePng(const std::string& path, const Picture& pic, int scale) {
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool WritePicture(const std::string& path, const Picture& pic, int scale) {
     const int w = pic.width * scale, h = pic.height * scale;
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t c = pic.pixels[static_cast<std::size_t>(y / scale) * pic.width + x / scale];
-            std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
-            p[0] = c >> 16;
-            p[1] = (c >> 8) & 0xFF;
-            p[2] = c & 0xFF;
-        }
+    std::vector<std::uint32_t> scaled(static_cast<std::size_t>(w) * h);
+    display::ScalePixels(pic.pixels, pic.width, pic.height, pic.width, scale, scaled, w);
+    std::vector<std::uint8_t> rgb(scaled.size() * 3);
+    for (std::size_t i = 0; i < scaled.size(); ++i) {
+        rgb[3 * i] = scaled[i] >> 16;
+        rgb[3 * i + 1] = (scaled[i] >> 8) & 0xFF;
+        rgb[3 * i + 2] = scaled[i] & 0xFF;
+    }
+    if (EndsWith(path, ".ppm")) {
+        FILE* out = std::fopen(path.c_str(), "wb");
+        if (out == nullptr) return false;
+        std::fprintf(out, "P6\n%d %d\n255\n", w, h);
+        const bool wrote = std::fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
+        return std::fclose(out) == 0 && wrote;
     }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -218,17 +224,26 @@ bool WritePng(const std::string& path, const Picture& pic, int scale) {
 int main(int argc, char** argv) {
     Options o;
     if (const int status = ParseOptions(argc, argv, o); status != 0) return status < 0 ? 0 : status;
-    art::ConsoleFont font;
-    std::string error;
-    if (!art::LoadConsoleFont(o.font, font, error)) return Fail(error);
-    if (font.missing > 0)
-        std::fprintf(stderr, "glyphwerk-preview: %s lacks %d code page 437 glyphs; they are drawn blank\n",
-                     o.font.c_str(), font.missing);
+    if (o.fontSheet) o.font = o.input;
+    std::vector<std::uint8_t> fontBytes;
+    if (!ReadInput(o.font, fontBytes) || fontBytes.size() != display::CellFontBytes)
+        return Fail(o.font + ": not a cell font file of " + std::to_string(display::CellFontBytes) + " bytes");
+    const display::CellFontView font(fontBytes.data(), display::CellFontBytes);
     std::vector<std::uint8_t> bytes;
-    if (!ReadInput(o.input, bytes)) return Fail(o.input + ": cannot read");
+    if (!o.fontSheet && !ReadInput(o.input, bytes)) return Fail(o.input + ": cannot read");
 
     Picture pic;
-    if (o.glyphs || o.greyWidth > 0) {
+    if (o.fontSheet) {
+        // Every character in light grey on black, 16 to a row, byte order.
+        std::vector<std::uint8_t> sheet;
+        for (int c = 0; c < 256; ++c) {
+            sheet.push_back(static_cast<std::uint8_t>(c));
+            sheet.push_back(0x07);
+        }
+        pic.width = pic.height = 16 * 8;
+        pic.pixels.assign(static_cast<std::size_t>(pic.width) * pic.height, 0);
+        DrawCells(pic, 0, 0, sheet.data(), 16, 16, 16, font);
+    } else if (o.glyphs || o.greyWidth > 0) {
         // One pixel a byte: the font strip in its three values, or grey levels.
         pic.width = o.glyphs ? FontStripWidth : o.greyWidth;
         pic.height = static_cast<int>(bytes.size() / static_cast<std::size_t>(pic.width));
@@ -288,6 +303,6 @@ int main(int argc, char** argv) {
         DrawCells(pic, 0, 0, &bytes[o.rowFirst * rowBytes + static_cast<std::size_t>(o.colFirst) * 2],
                   colEnd - o.colFirst, end - o.rowFirst, o.width, font);
     }
-    if (!WritePng(o.output, pic, o.scale)) return Fail(o.output + ": cannot write the PNG");
+    if (!WritePicture(o.output, pic, o.scale)) return Fail(o.output + ": cannot write the picture");
     return 0;
 }

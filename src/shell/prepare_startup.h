@@ -4,7 +4,7 @@
 
 #include "display/canvas.h"
 
-namespace math {
+namespace shell {
 
 // Canvases drawn once at start-up and shown behind two credits wipes: the
 // rotozoom's first frame and the tube scene's first frame.
@@ -13,4 +13,4 @@ extern display::Canvas TubeStill;
 
 void PrepareStartup();
 
-}  // namespace math
+}  // namespace shell

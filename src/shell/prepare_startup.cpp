@@ -1,4 +1,4 @@
-#include "math/prepare_startup.h"
+#include "shell/prepare_startup.h"
 
 #include "assets/asset_buffers.h"
 #include "assets/load_file.h"
@@ -14,7 +14,7 @@
 #include "render3d/renderer.h"
 #include "render3d/tube.h"
 
-namespace math {
+namespace shell {
 
 display::Canvas RotozoomStill{};
 display::Canvas TubeStill{};
@@ -45,4 +45,4 @@ void PrepareStartup() {
     effects::BuildScrollSheets();
 }
 
-}  // namespace math
+}  // namespace shell

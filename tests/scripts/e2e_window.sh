@@ -1,0 +1,149 @@
+# The window end to end, under Xvfb servers this script starts and stops:
+# a scripted frame in the window equals the rasteriser's picture pixel for
+# pixel at 1x and at 2x (the screen size picks the window's scale), 4:3
+# stretches the picture's rows and nothing else, Escape and a close request
+# end with status 0, and a real run started without a terminal opens the
+# window by itself and shows the logo scene when the music reaches it.
+set -eu
+: "${GLYPHWERK:?}" "${BUILD_DIR:?}" "${SOURCE_DIR:?}" "${DATA_DIR:?}"
+for tool in Xvfb xwd xdotool; do
+    command -v "$tool" > /dev/null || { echo "e2e_window: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
+done
+compare="perl $SOURCE_DIR/tests/e2e/picture_compare.pl"
+preview="$BUILD_DIR/tools/art/glyphwerk-preview"
+close_request="$BUILD_DIR/tests/x11-close-request"
+title="Velmora Glyphwerk 2.0"
+
+work=$(mktemp -d)
+xvfb_pid=""
+show_pid=""
+stop_xvfb() {
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2> /dev/null || true; wait "$xvfb_pid" 2> /dev/null || true; fi
+    xvfb_pid=""
+}
+cleanup() {
+    if [ -n "$show_pid" ]; then kill "$show_pid" 2> /dev/null || true; fi
+    stop_xvfb
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "e2e_window: $*"; [ -s "$work/err" ] && sed 's/^/  stderr: /' "$work/err"; exit 1; }
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+
+# start_xvfb WxH: a fresh X server with one screen of that size (no window
+# manager); exports its DISPLAY. -noreset: by default the server resets
+# whenever its last client leaves, and a client connecting just then fails.
+start_xvfb() {
+    stop_xvfb
+    : > "$work/display"
+    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3> "$work/display" 2> "$work/xvfb.err" &
+    xvfb_pid=$!
+    i=0
+    until [ -s "$work/display" ]; do
+        i=$((i + 1)); [ $i -le 200 ] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"; sleep 0.05
+    done
+    DISPLAY=":$(cat "$work/display")"
+    export DISPLAY
+}
+
+# The program's window once it is on screen.
+find_window() {
+    timeout 20 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1
+}
+
+# The window's pixels as the X server holds them (an xwd dump, which
+# picture_compare.pl decodes itself).
+capture() { xwd -silent -id "$1" > "$2"; }
+
+# expect_picture WINDOW MODE EXPECTED.ppm: the window shows the picture
+# within 5 s (the frame may still be on its way when the window appears).
+expect_picture() {
+    i=0
+    while :; do
+        capture "$1" "$work/window.xwd"
+        result=$($compare "$2" "$work/window.xwd" "$3" 2>&1) && return 0
+        i=$((i + 1)); [ $i -le 50 ] || fail "the window does not show the picture ($2): $result"; sleep 0.1
+    done
+}
+
+# expect_exit STATUS: the program ends within 10 s with that status.
+expect_exit() {
+    i=0
+    while kill -0 "$show_pid" 2> /dev/null; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "the program did not end"; sleep 0.1
+    done
+    status=0
+    wait "$show_pid" || status=$?
+    show_pid=""
+    [ "$status" = "$1" ] || fail "exit status $status, expected $1"
+}
+
+# Frames mode draws the credits page of the golden pictures (text, box
+# drawing); the records are the rasteriser's input for the expected pictures.
+grep -v '^#' "$SOURCE_DIR/tests/golden/pictures.script" | grep -v '^$' | sed 's/^run //' > "$work/script"
+frames=$(wc -l < "$work/script")
+last=$((frames - 1))
+"$GLYPHWERK" --frames < "$work/script" > "$work/records"
+"$preview" --frames --frame $last "$work/records" "$work/expected-1x.ppm"
+"$preview" --frames --frame $last --scale 2 "$work/records" "$work/expected-2x.ppm"
+
+# 1x on a 1024x768 screen; Escape quits.
+start_xvfb 1024x768
+"$GLYPHWERK" --frames --window < "$work/script" > "$work/window-records" 2> "$work/err" &
+show_pid=$!
+win=$(find_window) || fail "no window at 1x"
+expect_picture "$win" same "$work/expected-1x.ppm"
+cmp -s "$work/records" "$work/window-records" || fail "the window changed the records"
+echo "ok: 1x window shows the last scripted frame pixel for pixel, and holds it"
+xdotool windowfocus --sync "$win" key Escape
+expect_exit 0
+echo "ok: Escape ends it with status 0"
+
+# 2x on a 1600x900 screen; a close request quits.
+start_xvfb 1600x900
+"$GLYPHWERK" --frames --window < "$work/script" > /dev/null 2> "$work/err" &
+show_pid=$!
+win=$(find_window) || fail "no window at 2x"
+expect_picture "$win" same "$work/expected-2x.ppm"
+echo "ok: 2x window shows the picture pixel for pixel"
+"$close_request" "$win"
+expect_exit 0
+echo "ok: a close request ends it with status 0"
+
+# 4:3 at 1x: a 640x480 window whose rows are the picture's, stretched.
+start_xvfb 1024x768
+"$GLYPHWERK" --frames --window --aspect 4:3 < "$work/script" > /dev/null 2> "$work/err" &
+show_pid=$!
+win=$(find_window) || fail "no window at 4:3"
+geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
+[ "$geometry" = 640x480 ] || fail "4:3 window is $geometry, expected 640x480"
+expect_picture "$win" rows "$work/expected-1x.ppm"
+echo "ok: --aspect 4:3 shows the picture's rows stretched to 640x480"
+xdotool windowfocus --sync "$win" key Escape
+expect_exit 0
+
+# A real run with stdout not a terminal and a display: the window opens by
+# itself. Orders 0 and 1 (to 10.2 s of music) show the checker planes
+# alone; from order 2 a plasma slowly reveals the logo, and in order 6
+# (30.7 s to 35.8 s) the whole logo stands behind the flower. Samples keep
+# almost a second from the changes.
+"$preview" "$DATA_DIR/velmora.bin" "$work/logo.ppm"
+start_xvfb 1024x768
+(cd "$BUILD_DIR" && exec "$GLYPHWERK" --mute > "$work/stdout" 2> "$work/err") &
+show_pid=$!
+win=$(find_window) || fail "no window opened by itself"
+start=$(now_ms)
+logo_share_at() {
+    while [ $(( $(now_ms) - start )) -lt "$1" ]; do sleep 0.05; done
+    capture "$win" "$work/window.xwd"
+    $compare share "$work/window.xwd" "$work/logo.ppm"
+}
+before=$(logo_share_at 9400)
+[ "$before" -lt 30 ] || fail "at 9.4 s, $before% of the window is the logo already"
+after=$(logo_share_at 32500)
+[ "$after" -gt 70 ] || fail "at 32.5 s, only $after% of the window is the logo"
+echo "ok: the logo scene arrives on time ($before% logo at 9.4 s, $after% at 32.5 s)"
+xdotool windowfocus --sync "$win" key Escape
+expect_exit 0
+[ ! -s "$work/stdout" ] || fail "the window run wrote to stdout"
+echo "ok: Escape ends the real run with status 0"
