@@ -11,10 +11,10 @@
 # through SDL's PulseAudio driver (SDL_AUDIODRIVER=pulseaudio).
 #
 # The terminal backend presents at most --fps frames a second (60 unless
-# given) and a frame shows the position it read before waiting for its
-# slot, so each figure holds up to one frame interval of waiting for the
-# next frame, plus that frame's draw and wait. With --fps 1000 (a frame
-# every few milliseconds) the figures show the position's own error.
+# given): a frame is written as soon as it is drawn and the wait for the
+# next slot follows, so each figure holds up to one frame interval of
+# waiting for the next frame to be drawn. With --fps 1000 (a frame every
+# few milliseconds) the figures show the position's own error.
 #
 # SYNC_OFFSET_SERVER=pipewire runs PipeWire's PulseAudio service (pipewire,
 # wireplumber and pipewire-pulse in a D-Bus session of their own) instead of
