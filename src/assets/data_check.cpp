@@ -115,17 +115,13 @@ bool CheckDataFiles(bool withMusic) {
     return sound;
 }
 
-}  // namespace assets
-
-namespace assets {
-
 bool CheckCellFont() {
     constexpr long Bytes = display::CellFontBytes;
     if (!CheckRawFile({display::CellFontPath, Bytes, Bytes})) return false;
-    // The right size but not the glyphs: read it and look at a few anchors.
-    static display::CellFontBits font;
-    LoadFile(display::CellFontPath, font);
-    if (display::CellFontLooksSound(font)) return true;
+    // The right size but not the glyphs: read it where the pixel outputs
+    // draw from and look at a few anchors.
+    LoadFile(display::CellFontPath, display::CellFont);
+    if (display::CellFontLooksSound(display::CellFont)) return true;
     Report(DataPath(display::CellFontPath), "damaged: not an 8x8 code page 437 font");
     return false;
 }

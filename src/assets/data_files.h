@@ -32,6 +32,7 @@ void ReportMusicModule(const std::string& path, const std::string& problem);
 
 // Checks the cell font that pixel outputs draw with, the same way: one line
 // naming it and false when it is missing, the wrong size or not a font.
+// Once the size is right the font is in display::CellFont, ready to draw.
 bool CheckCellFont();
 
 }  // namespace assets

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "assets/data_files.h"
-#include "assets/load_file.h"
 #include "display/cell_font.h"
 #include "platform/platform.h"
 #include "platform/printable.h"
@@ -69,7 +68,6 @@ int main(int argc, char** argv) {
         }
     }
     if (shell::DrawsPixels(output)) {
-        assets::LoadFile(display::CellFontPath, display::CellFont);
         const platform::window::Options windowOptions{
             .aspect = options.aspect4x3 ? platform::window::Aspect::Monitor4x3 : platform::window::Aspect::Square16x10,
             .fullscreen = options.fullscreen};

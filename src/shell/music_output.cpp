@@ -206,12 +206,11 @@ void StopOutput() {
 void KeepTimeSilently(const std::atomic<bool>& stop) {
     static std::array<float, MaxStepFrames * Channels> discarded{};
     const std::int64_t start = NowMicros();
-    const auto clockStart = std::chrono::steady_clock::now();
     std::int64_t frames = 0;
     while (!stop.load(std::memory_order_acquire) && !SongEnded()) {
         frames += RenderFill(discarded.data(), MaxStepFrames, start + FramesToMicros(frames));
-        const std::int64_t due = FramesToMicros(frames) - SilentLeadMicros;
-        std::this_thread::sleep_until(clockStart + std::chrono::microseconds(due));
+        const std::int64_t due = start + FramesToMicros(frames) - SilentLeadMicros;
+        std::this_thread::sleep_for(std::chrono::microseconds(due - NowMicros()));
     }
 }
 
