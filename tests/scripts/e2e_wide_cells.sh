@@ -48,10 +48,13 @@ quit() {
     [ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status")"
 }
 
-# 160x50, cells chosen by the program: wide. The logo is wiped in with the
-# flower at about 30 s; wait until its text and its bottom row are whole.
+# 160x50, cells chosen by the program: wide. The logo comes in through the
+# plasma from about 25 s and stays with the flowers until about 38 s; wait
+# until its text and its bottom row are whole. The blank cells between the
+# words are the plasma's to show or hide (they may hold the canvas's half
+# blocks at any moment), so only the words must be whole.
 start 160 ""
-wait_for_pane 45 'r e a l - t i m e   t e x t   m o d e   d e m o' '^░{160}$' || fail "no whole logo in wide cells"
+wait_for_pane 45 'r e a l - t i m e .{2}t e x t .{2}m o d e .{2}d e m o' '^░{160}$' || fail "no whole logo in wide cells"
 # Lines run to the right edge of their last cell: every run of ─ or ═ ends
 # in an odd (right-hand) column, 0-based.
 broken=$(perl -CSD -ne 'while (/[─═]+/g) { $n++ if pos() % 2 } END { print $n + 0 }' "$work/pane")
