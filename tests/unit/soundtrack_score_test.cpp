@@ -62,6 +62,7 @@ TEST(SoundtrackScore, ExpandsChordsDegreesAndArpeggios) {
         {0, 1, 4, 0, 0, 0, 0x37, "the arpeggio runs through its step"},
         {0, 3, 4, 0, 0, 0, 0x37, "~ keeps it running"},
         {2, 4, 0, 27, 0, 0, 0, "after a 4-row rest, degree 1 over C lifted 2 semitones, D-2"},
+        {2, 15, 0, 97, 0, 0, 0, "the phrase cut at the pattern's end lost its ^: the compiler releases the key itself"},
         {2, 0, 4, 43, 0x24, 10, 0x01, "a sharp with volume and effect A01, not a comment"},
         {2, 4, 5, 0, 0, soundtrack::EffectSync, 5, "the sync command with the scene number"},
     };

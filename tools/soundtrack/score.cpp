@@ -42,7 +42,7 @@ struct Item {
     int repeat = 1;
     int rest = 0;
     int volume = -1;      // scales the phrase's volumes (64 = as written), -1 = as written
-    bool mayOverrun = false;  // notes past the pattern's end are dropped (echoes, offsets)
+    bool mayOverrun = false;  // notes past the pattern's end are dropped (echoes, offsets) and a key-off ends it
     int instrument = 0;       // plays the phrase on another instrument, 0 = the phrase's
 };
 
@@ -488,16 +488,23 @@ class Compiler {
                     continue;
                 }
                 const Phrase& phrase = phrases_.at(item.phrase);
-                for (int r = 0; r < item.repeat; ++r) {
+                bool truncated = false;
+                for (int r = 0; r < item.repeat && !truncated; ++r) {
                     for (const Token& token : phrase.tokens) {
                         if (cursor + phrase.step > plan.rows) {
-                            if (item.mayOverrun) break;
-                            Fail(plan.laneLines.at(channel), "phrase " + item.phrase + " runs past the end of the pattern");
+                            if (!item.mayOverrun)
+                                Fail(plan.laneLines.at(channel), "phrase " + item.phrase + " runs past the end of the pattern");
+                            truncated = true;
+                            break;
                         }
                         Place(pattern, plan, channel, cursor, phrase, token, item);
                         cursor += phrase.step;
                     }
                 }
+                // The dropped tail may have held the key-off that ends the last
+                // note, and the next pattern need not play this channel at all:
+                // release the key on the last row so nothing rings on.
+                if (truncated) pattern.At(plan.rows - 1, channel) = Cell{NoteKeyOff};
             }
         }
         return pattern;
