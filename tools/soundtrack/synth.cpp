@@ -124,22 +124,24 @@ Instrument PitchedOneShot(const std::string& name, std::vector<double> wave, dou
 }
 
 // Punch over sub: the pitch falls fast from the attack into a short body
-// around 58 Hz, the tanh drive puts its weight in the 100-250 Hz harmonics,
-// and a high-pass keeps the lowest octave from swamping the bass.
+// around 68 Hz, a knock at 175 Hz and the tanh drive put the weight in the
+// 120-250 Hz band where a kick is felt on small speakers, and a high-pass
+// keeps the lowest octave from swamping the bass.
 Instrument Kick() {
     std::vector<double> wave(static_cast<std::size_t>(Frames(0.30)));
     Noise noise{0x4b1d};
     HighPass clickThin(1800.0);
     LowPass clickSoft(7000.0);
-    HighPass subCut(48.0);
+    HighPass subCut(45.0);
     double phase = 0.0;
     for (std::size_t i = 0; i < wave.size(); ++i) {
         const double t = i / SynthRate;
-        const double frequency = 58.0 + 75.0 * std::exp(-t / 0.045) + 160.0 * std::exp(-t / 0.008);
+        const double frequency = 68.0 + 100.0 * std::exp(-t / 0.03) + 150.0 * std::exp(-t / 0.006);
         phase += TwoPi * frequency / SynthRate;
-        const double body = std::sin(phase) * std::exp(-t / 0.11);
-        const double click = clickSoft.Run(clickThin.Run(noise.Next())) * std::exp(-t / 0.004) * 1.1;
-        wave[i] = subCut.Run(std::tanh(2.4 * body)) + click;
+        const double body = std::sin(phase) * std::exp(-t / 0.09);
+        const double knock = 0.5 * std::sin(TwoPi * 175.0 * t) * std::exp(-t / 0.02);
+        const double click = clickSoft.Run(clickThin.Run(noise.Next())) * std::exp(-t / 0.004) * 0.5;
+        wave[i] = subCut.Run(std::tanh(2.5 * (body + knock))) + click;
     }
     return OneShot("kick", std::move(wave), 1.0);
 }
