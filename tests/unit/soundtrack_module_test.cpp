@@ -132,6 +132,34 @@ TEST_F(Soundtrack, NoNoteRingsIntoAPatternThatDoesNotPlayIt) {
     }
 }
 
+// A tone portamento (3xx) must reach its note within the rows it runs for,
+// or the note sits out of tune until the next one. Linear frequencies: 64
+// units a semitone, 4 * xx units on each tick after a row's first.
+TEST_F(Soundtrack, EveryGlideLandsOnItsNote) {
+    constexpr int TicksPerRow = 4;
+    using openmpt::module;
+    for (int channel = 0; channel < module_->get_num_channels(); ++channel) {
+        int lastNote = 0;
+        for (int order = 0; order < module_->get_num_orders(); ++order) {
+            const int pattern = module_->get_order_pattern(order);
+            const int rows = module_->get_pattern_num_rows(pattern);
+            auto effect = [&](int row) { return module_->format_pattern_row_channel_command(pattern, row, channel, module::command_effect); };
+            auto note = [&](int row) { return module_->get_pattern_row_channel_command(pattern, row, channel, module::command_note); };
+            for (int row = 0; row < rows; ++row) {
+                if (note(row) < 1 || note(row) > 120) continue;
+                if (effect(row) == "3" && lastNote > 0) {
+                    const int speed = module_->get_pattern_row_channel_command(pattern, row, channel, module::command_parameter);
+                    int glideRows = 1;
+                    while (row + glideRows < rows && note(row + glideRows) == 0 && effect(row + glideRows) == "3") ++glideRows;
+                    EXPECT_GE(4 * speed * (TicksPerRow - 1) * glideRows, 64 * std::abs(note(row) - lastNote))
+                        << "the glide at order " << order << " row " << row << " channel " << channel << " stops short";
+                }
+                lastNote = note(row);
+            }
+        }
+    }
+}
+
 // A sync command marks the first row of every scene, with the scene number.
 TEST_F(Soundtrack, SyncCommandOnEverySceneStart) {
     struct SceneStart { int scene, order, row; };
