@@ -240,6 +240,7 @@ Instrument Bass() {
     std::vector<Partial> partials;
     AddSawSquare(partials, 1, 48, 0.8, 0.35, 7.0, 0.0);
     partials[0].amplitude += 0.6;  // a firm fundamental under the buzz
+    // Under the lead, not over it: the low end is the bass's, the foreground the melody's.
     Instrument instrument = Tonal("bass", ToPcm(Additive(CycleFrames, partials), 0.95), 0.44);
     instrument.volumeEnvelope = {{{0, 64}, {6, 46}, {30, 36}}, 2};
     instrument.fadeout = 0x0c00;
