@@ -233,7 +233,7 @@ Instrument Bell() {
         for (const Mode& m : modes) v += m.amplitude * std::sin(TwoPi * base * m.ratio * t) * std::exp(-t / m.decay);
         wave[i] = v;
     }
-    return Panned(PitchedOneShot("bell", std::move(wave), 0.8, 2), 0xc8);
+    return Panned(PitchedOneShot("bell", std::move(wave), 0.8, 2), 0xd0);
 }
 
 Instrument Bass() {
@@ -285,12 +285,12 @@ Instrument Lead() {
     instrument.vibratoSweep = 40;
     instrument.vibratoDepth = 5;
     instrument.vibratoRate = 22;
-    return instrument;
+    return Panned(instrument, 0x90);  // a little right, against its echo on the left
 }
 
 // The lead's echo, left of the dry lead so the two spread apart.
 Instrument Echo() {
-    Instrument instrument = Panned(Lead(), 0x30);
+    Instrument instrument = Panned(Lead(), 0x20);
     instrument.name = "echo";
     return instrument;
 }
@@ -302,7 +302,7 @@ Instrument Arp() {
     Instrument instrument = Tonal("arp", ToPcm(Additive(CycleFrames, partials), 0.95), 0.34);
     instrument.volumeEnvelope = {{{0, 64}, {4, 38}, {24, 22}}, 2};
     instrument.fadeout = 0x0a00;
-    return Panned(instrument, 0x38);  // left, against the bells on the right
+    return Panned(instrument, 0x30);  // left, against the bells on the right
 }
 
 // A bright saw that fades fast to a low hold: doubles a fast riff an octave
