@@ -129,6 +129,8 @@ TEST(SoundtrackScore, FaultsNameTheLine) {
         {"order one\nsync 1 0 16\n", "sync row out of range"},
         {"phrase bad bass\n    Q-4\n", "bad token"},
         {"pattern loud level 65\n    chords Am\norder loud\n", "level out of range"},
+        {"channel pad4 voice 0\n", "voice must be at least 1"},
+        {"channel wide pan 256\n", "pan out of range"},
     };
     for (const Case& c : cases) {
         try {

@@ -384,10 +384,17 @@ class Compiler {
                 need(2);
                 Channel channel{words[1]};
                 for (std::size_t i = 2; i + 1 < words.size(); i += 2) {
-                    if (words[i] == "voice") channel.voice = ParseInt(words[i + 1], lineNumber);
-                    else if (words[i] == "pan") channel.panning = ParseInt(words[i + 1], lineNumber);
-                    else Fail(lineNumber, "unknown channel option " + words[i]);
+                    if (words[i] == "voice") {
+                        channel.voice = ParseInt(words[i + 1], lineNumber);
+                    } else if (words[i] == "pan") {
+                        channel.panning = ParseInt(words[i + 1], lineNumber);
+                        if (channel.panning < 0 || channel.panning > 255) Fail(lineNumber, "pan out of range 0..255");
+                    } else {
+                        Fail(lineNumber, "unknown channel option " + words[i]);
+                    }
                 }
+                // The voice indexes the chord's tones from the lowest.
+                if (channel.voice < 1) Fail(lineNumber, "voice must be at least 1");
                 if (channel.name == "sync") syncChannel_ = static_cast<int>(channels_.size());
                 channels_.push_back(channel);
             } else if (key == "phrase") {
