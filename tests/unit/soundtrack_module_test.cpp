@@ -18,6 +18,7 @@ constexpr int LastSceneOrder = 34;
 constexpr int ClosingOrder = 35;
 constexpr int RenderRate = 44100;
 constexpr std::size_t TickFrames = RenderRate / 50;  // one 20 ms tick per read
+constexpr double RingSeconds = 2.0;  // longer than any one-shot or release tail
 
 std::vector<char> ReadModule() {
     std::ifstream in(GLYPHWERK_DATA_DIR "/bubblin2.xm", std::ios::binary);
@@ -28,6 +29,9 @@ std::vector<char> ReadModule() {
 struct RenderReport {
     std::vector<double> orderStarts;  // seconds at which each order was first reported
     std::vector<double> secondRms;    // RMS of each whole second
+    // The loudest each channel was heard in each order after its first
+    // RingSeconds (one-shots and released notes have died away by then).
+    std::vector<std::vector<float>> lateLevel;  // [order][channel]
     double peak = 0.0;
     double seconds = 0.0;
     bool orderWentBack = false;  // the show must never see an earlier order again
@@ -57,6 +61,15 @@ class Soundtrack : public ::testing::Test {
             if (order + 1 < static_cast<int>(report.orderStarts.size())) report.orderWentBack = true;
             while (static_cast<int>(report.orderStarts.size()) <= order)
                 report.orderStarts.push_back(static_cast<double>(frames) / RenderRate);
+            if (order >= 0 && static_cast<double>(frames) / RenderRate -
+                                      report.orderStarts[static_cast<std::size_t>(order)] >= RingSeconds) {
+                report.lateLevel.resize(static_cast<std::size_t>(order) + 1,
+                                        std::vector<float>(static_cast<std::size_t>(module.get_num_channels()), 0.0f));
+                for (int c = 0; c < module.get_num_channels(); ++c) {
+                    float& level = report.lateLevel[static_cast<std::size_t>(order)][static_cast<std::size_t>(c)];
+                    level = std::max(level, module.get_current_channel_vu_mono(c));
+                }
+            }
             for (std::size_t i = 0; i < got; ++i) {
                 report.peak = std::max(report.peak, static_cast<double>(std::fabs(buffer[i])));
                 secondSum += static_cast<double>(buffer[i]) * buffer[i];
@@ -98,6 +111,53 @@ TEST_F(Soundtrack, LoudWithoutClippingAndNeverSilent) {
     EXPECT_LT(report_.peak, std::pow(10.0, -0.3 / 20.0));
     for (std::size_t second = 0; second < report_.secondRms.size(); ++second)
         EXPECT_GT(report_.secondRms[second], std::pow(10.0, -45.0 / 20.0)) << "second " << second;
+}
+
+// A note must not ring on into a pattern that does not play its channel
+// (a held note whose key-off was cut off with the end of its phrase).
+TEST_F(Soundtrack, NoNoteRingsIntoAPatternThatDoesNotPlayIt) {
+    for (int order = 0; order < static_cast<int>(report_.lateLevel.size()); ++order) {
+        const int pattern = module_->get_order_pattern(order);
+        for (int channel = 0; channel < module_->get_num_channels(); ++channel) {
+            bool plays = false;
+            for (int row = 0; row < module_->get_pattern_num_rows(pattern); ++row) {
+                const int note = module_->get_pattern_row_channel_command(pattern, row, channel, openmpt::module::command_note);
+                plays = plays || (note >= 1 && note <= 120);
+            }
+            if (plays) continue;
+            EXPECT_LT(report_.lateLevel[static_cast<std::size_t>(order)][static_cast<std::size_t>(channel)], 1e-3f)
+                << "channel " << channel << " still sounds " << RingSeconds << " s into order " << order
+                << ", whose pattern plays nothing on it";
+        }
+    }
+}
+
+// A tone portamento (3xx) must reach its note within the rows it runs for,
+// or the note sits out of tune until the next one. Linear frequencies: 64
+// units a semitone, 4 * xx units on each tick after a row's first.
+TEST_F(Soundtrack, EveryGlideLandsOnItsNote) {
+    constexpr int TicksPerRow = 4;
+    using openmpt::module;
+    for (int channel = 0; channel < module_->get_num_channels(); ++channel) {
+        int lastNote = 0;
+        for (int order = 0; order < module_->get_num_orders(); ++order) {
+            const int pattern = module_->get_order_pattern(order);
+            const int rows = module_->get_pattern_num_rows(pattern);
+            auto effect = [&](int row) { return module_->format_pattern_row_channel_command(pattern, row, channel, module::command_effect); };
+            auto note = [&](int row) { return module_->get_pattern_row_channel_command(pattern, row, channel, module::command_note); };
+            for (int row = 0; row < rows; ++row) {
+                if (note(row) < 1 || note(row) > 120) continue;
+                if (effect(row) == "3" && lastNote > 0) {
+                    const int speed = module_->get_pattern_row_channel_command(pattern, row, channel, module::command_parameter);
+                    int glideRows = 1;
+                    while (row + glideRows < rows && note(row + glideRows) == 0 && effect(row + glideRows) == "3") ++glideRows;
+                    EXPECT_GE(4 * speed * (TicksPerRow - 1) * glideRows, 64 * std::abs(note(row) - lastNote))
+                        << "the glide at order " << order << " row " << row << " channel " << channel << " stops short";
+                }
+                lastNote = note(row);
+            }
+        }
+    }
 }
 
 // A sync command marks the first row of every scene, with the scene number.

@@ -62,6 +62,7 @@ TEST(SoundtrackScore, ExpandsChordsDegreesAndArpeggios) {
         {0, 1, 4, 0, 0, 0, 0x37, "the arpeggio runs through its step"},
         {0, 3, 4, 0, 0, 0, 0x37, "~ keeps it running"},
         {2, 4, 0, 27, 0, 0, 0, "after a 4-row rest, degree 1 over C lifted 2 semitones, D-2"},
+        {2, 15, 0, 97, 0, 0, 0, "the phrase cut at the pattern's end lost its ^: the compiler releases the key itself"},
         {2, 0, 4, 43, 0x24, 10, 0x01, "a sharp with volume and effect A01, not a comment"},
         {2, 4, 5, 0, 0, soundtrack::EffectSync, 5, "the sync command with the scene number"},
     };
@@ -77,6 +78,45 @@ TEST(SoundtrackScore, ExpandsChordsDegreesAndArpeggios) {
     EXPECT_EQ(CellAt(m, 0, 0, 4).instrument, 3);
 }
 
+// Pads change chords legato, also across a pattern's end, and only a note
+// of the same instrument still held is tied; levels open every pattern.
+TEST(SoundtrackScore, LegatoPadsAndLevels) {
+    const Module m = soundtrack::CompileScore(Head + R"(phrase tied pad step 8 oct 4 legato
+    c c
+pattern three
+    chords Am Fmaj7
+    pad tied
+pattern four level 40 from three
+    chords C
+pattern five from three
+    pad _4 tied>
+pattern six from three
+    pad hold
+order three four six five
+)");
+    struct Case { int order, row, channel, note, instrument, effect, param; const char* why; };
+    const Case cases[] = {
+        {0, 0, 1, 49, 2, 8, 80, "the first note strikes, with the channel's panning"},
+        {0, 8, 1, 54, 0, 3, 0xff, "the chord change only moves the pitch: F-4, no instrument"},
+        {0, 8, 2, 58, 0, 3, 0xff, "Fmaj7's middle voice A-4"},
+        {0, 8, 3, 65, 0, 3, 0xff, "its E goes up to E-5 instead of rubbing a semitone under F-4"},
+        {1, 0, 1, 49, 0, 3, 0xff, "tied across the pattern's end"},
+        {2, 0, 1, 49, 2, 8, 80, "a phrase that is not legato strikes again"},
+        {3, 4, 1, 49, 0, 3, 0xff, "tied to the note held on through the rest rows"},
+    };
+    for (const Case& c : cases) {
+        const soundtrack::Cell& cell = CellAt(m, c.order, c.row, c.channel);
+        EXPECT_EQ(cell.note, c.note) << c.why;
+        EXPECT_EQ(cell.instrument, c.instrument) << c.why;
+        EXPECT_EQ(cell.effect, c.effect) << c.why;
+        EXPECT_EQ(cell.param, c.param) << c.why;
+    }
+    // The level goes in the first free effect column from the right: the sync channel.
+    EXPECT_EQ(CellAt(m, 0, 0, 5).effect, soundtrack::EffectGlobalVolume);
+    EXPECT_EQ(CellAt(m, 0, 0, 5).param, 64) << "a pattern without a level plays at full level";
+    EXPECT_EQ(CellAt(m, 1, 0, 5).param, 40);
+}
+
 TEST(SoundtrackScore, FaultsNameTheLine) {
     struct Case { std::string tail; std::string message; };
     const Case cases[] = {
@@ -88,6 +128,9 @@ TEST(SoundtrackScore, FaultsNameTheLine) {
         {"order missing\n", "unknown pattern missing"},
         {"order one\nsync 1 0 16\n", "sync row out of range"},
         {"phrase bad bass\n    Q-4\n", "bad token"},
+        {"pattern loud level 65\n    chords Am\norder loud\n", "level out of range"},
+        {"channel pad4 voice 0\n", "voice must be at least 1"},
+        {"channel wide pan 256\n", "pan out of range"},
     };
     for (const Case& c : cases) {
         try {

@@ -32,6 +32,7 @@ struct Phrase {
     int instrument = 0;   // XM instrument number
     int step = 1;         // rows per token
     int octave = 4;       // for chord-relative tokens
+    bool legato = false;  // a note changes the pitch of the held one instead of striking anew
     std::vector<Token> tokens;
     int line = 0;
 };
@@ -42,12 +43,13 @@ struct Item {
     int repeat = 1;
     int rest = 0;
     int volume = -1;      // scales the phrase's volumes (64 = as written), -1 = as written
-    bool mayOverrun = false;  // notes past the pattern's end are dropped (echoes, offsets)
+    bool mayOverrun = false;  // notes past the pattern's end are dropped (echoes, offsets) and a key-off ends it
     int instrument = 0;       // plays the phrase on another instrument, 0 = the phrase's
 };
 
 struct PatternPlan {
     int rows = 64;
+    int level = -1;  // the song's global volume while it plays, 0..64, or -1 for full
     std::vector<std::string> chords;                    // "." continues the previous one
     std::map<int, std::vector<Item>> lanes;             // channel index -> items
     std::map<int, int> laneLines;                       // channel index -> score line
@@ -164,6 +166,18 @@ int VoicePitch(const Chord& chord, int octave, int voice) {
         pitches.push_back(p);
     }
     std::sort(pitches.begin(), pitches.end());
+    // A semitone between neighbouring voices (E under F in Fmaj7) rubs in a
+    // close low voicing: the lower of the two goes up an octave, a major
+    // seventh above instead of a minor second below.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (std::size_t i = 0; i + 1 < pitches.size() && !moved; ++i) {
+            if (pitches[i + 1] - pitches[i] != 1) continue;
+            pitches[i] += 12;
+            std::sort(pitches.begin(), pitches.end());
+            moved = true;
+        }
+    }
     const int n = static_cast<int>(pitches.size());
     const int k = voice - 1;
     return pitches[k % n] + 12 * (k / n);
@@ -252,12 +266,14 @@ class Compiler {
         for (const std::string& name : instrumentNames_) module.instruments.push_back(MakeInstrument(name));
 
         std::vector<Pattern> perOrder;
+        std::vector<std::vector<bool>> legato;  // per order, row-major like the cells
         for (const auto& [name, line] : order_) {
             const auto plan = plans_.find(name);
             if (plan == plans_.end()) Fail(line, "unknown pattern " + name);
-            perOrder.push_back(Expand(plan->second));
+            perOrder.push_back(Expand(plan->second, legato.emplace_back()));
         }
         if (perOrder.empty()) Fail(0, "the order list is empty");
+        TieLegatoNotes(perOrder, legato);
         if (restart_ < 0 || restart_ >= static_cast<int>(perOrder.size())) Fail(0, "restart position out of the order list");
         for (const Sync& sync : syncs_) {
             if (sync.order < 0 || sync.order >= static_cast<int>(perOrder.size())) Fail(sync.line, "sync order out of range");
@@ -268,6 +284,7 @@ class Compiler {
             cell.effect = EffectSync;
             cell.param = static_cast<std::uint8_t>(sync.scene);
         }
+        SetLevels(perOrder);
         // Identical patterns are stored once.
         for (Pattern& pattern : perOrder) {
             std::size_t index = 0;
@@ -367,10 +384,17 @@ class Compiler {
                 need(2);
                 Channel channel{words[1]};
                 for (std::size_t i = 2; i + 1 < words.size(); i += 2) {
-                    if (words[i] == "voice") channel.voice = ParseInt(words[i + 1], lineNumber);
-                    else if (words[i] == "pan") channel.panning = ParseInt(words[i + 1], lineNumber);
-                    else Fail(lineNumber, "unknown channel option " + words[i]);
+                    if (words[i] == "voice") {
+                        channel.voice = ParseInt(words[i + 1], lineNumber);
+                    } else if (words[i] == "pan") {
+                        channel.panning = ParseInt(words[i + 1], lineNumber);
+                        if (channel.panning < 0 || channel.panning > 255) Fail(lineNumber, "pan out of range 0..255");
+                    } else {
+                        Fail(lineNumber, "unknown channel option " + words[i]);
+                    }
                 }
+                // The voice indexes the chord's tones from the lowest.
+                if (channel.voice < 1) Fail(lineNumber, "voice must be at least 1");
                 if (channel.name == "sync") syncChannel_ = static_cast<int>(channels_.size());
                 channels_.push_back(channel);
             } else if (key == "phrase") {
@@ -381,10 +405,16 @@ class Compiler {
                 const auto found = instruments_.find(words[2]);
                 if (found == instruments_.end()) Fail(lineNumber, "unknown instrument " + words[2]);
                 p.instrument = found->second;
-                for (std::size_t i = 3; i + 1 < words.size(); i += 2) {
+                for (std::size_t i = 3; i < words.size(); ++i) {
+                    if (words[i] == "legato") {
+                        p.legato = true;
+                        continue;
+                    }
+                    if (i + 1 == words.size()) Fail(lineNumber, words[i] + " needs a value");
                     if (words[i] == "step") p.step = ParseInt(words[i + 1], lineNumber);
                     else if (words[i] == "oct") p.octave = ParseInt(words[i + 1], lineNumber);
                     else Fail(lineNumber, "unknown phrase option " + words[i]);
+                    ++i;
                 }
                 if (p.step < 1) Fail(lineNumber, "step must be at least 1");
                 phrase = &p;
@@ -396,12 +426,17 @@ class Compiler {
                 for (std::size_t i = 2; i + 1 < words.size(); i += 2) {
                     if (words[i] == "rows") {
                         fresh.rows = ParseInt(words[i + 1], lineNumber);
+                    } else if (words[i] == "level") {
+                        fresh.level = ParseInt(words[i + 1], lineNumber);
+                        if (fresh.level < 0 || fresh.level > 64) Fail(lineNumber, "level out of range 0..64");
                     } else if (words[i] == "from") {
                         const auto base = plans_.find(words[i + 1]);
                         if (base == plans_.end()) Fail(lineNumber, "unknown base pattern " + words[i + 1]);
                         const int rows = fresh.rows;
+                        const int level = fresh.level;
                         fresh = base->second;
                         fresh.rows = rows;
+                        if (level >= 0) fresh.level = level;
                         fresh.line = lineNumber;
                     } else {
                         Fail(lineNumber, "unknown pattern option " + words[i]);
@@ -478,8 +513,55 @@ class Compiler {
         return ParseChord(plan.chords[static_cast<std::size_t>(index)], plan.line);
     }
 
-    Pattern Expand(const PatternPlan& plan) const {
+    // Once any pattern sets a level, every pattern opens with its own global
+    // volume (full unless it says otherwise), so a section sounds the same
+    // whatever played before it. The command goes in the first free effect
+    // column of row 0, counted from the right.
+    void SetLevels(std::vector<Pattern>& perOrder) const {
+        bool used = false;
+        for (const auto& [name, line] : order_) used = used || plans_.at(name).level >= 0;
+        if (!used) return;
+        for (std::size_t order = 0; order < perOrder.size(); ++order) {
+            const PatternPlan& plan = plans_.at(order_[order].first);
+            Pattern& pattern = perOrder[order];
+            int channel = pattern.channels - 1;
+            while (channel >= 0 && (pattern.At(0, channel).effect != 0 || pattern.At(0, channel).param != 0)) --channel;
+            if (channel < 0) Fail(plan.line, "no free effect column on row 0 for the level");
+            pattern.At(0, channel).effect = EffectGlobalVolume;
+            pattern.At(0, channel).param = static_cast<std::uint8_t>(plan.level >= 0 ? plan.level : 64);
+        }
+    }
+
+    // A note of a legato phrase that follows a note of the same instrument
+    // still held on its channel, also across bar lines and pattern ends,
+    // becomes a full-speed tone portamento without an instrument: the pitch
+    // moves within one tick and neither the sample nor the volume envelope
+    // starts again, so a pad changes chords without dipping to silence.
+    static void TieLegatoNotes(std::vector<Pattern>& patterns, const std::vector<std::vector<bool>>& legato) {
+        const int channels = patterns.front().channels;
+        for (int channel = 0; channel < channels; ++channel) {
+            int held = 0;  // the instrument of the note sounding, 0 for none
+            for (std::size_t order = 0; order < patterns.size(); ++order) {
+                Pattern& pattern = patterns[order];
+                for (int row = 0; row < pattern.rows; ++row) {
+                    Cell& cell = pattern.At(row, channel);
+                    if (cell.note == NoteKeyOff) held = 0;
+                    if (cell.note == 0 || cell.note == NoteKeyOff) continue;
+                    const bool freeEffect = cell.effect == 0 || cell.effect == EffectSetPanning;
+                    if (legato[order][static_cast<std::size_t>(row * channels + channel)] && cell.instrument == held && freeEffect) {
+                        cell.instrument = 0;
+                        cell.effect = EffectTonePortamento;
+                        cell.param = 0xff;
+                    }
+                    if (cell.instrument != 0) held = cell.instrument;
+                }
+            }
+        }
+    }
+
+    Pattern Expand(const PatternPlan& plan, std::vector<bool>& legato) const {
         Pattern pattern = Pattern::Empty(plan.rows, static_cast<int>(channels_.size()));
+        legato.assign(pattern.cells.size(), false);
         for (const auto& [channel, items] : plan.lanes) {
             int cursor = 0;
             for (const Item& item : items) {
@@ -488,16 +570,24 @@ class Compiler {
                     continue;
                 }
                 const Phrase& phrase = phrases_.at(item.phrase);
-                for (int r = 0; r < item.repeat; ++r) {
+                bool truncated = false;
+                for (int r = 0; r < item.repeat && !truncated; ++r) {
                     for (const Token& token : phrase.tokens) {
                         if (cursor + phrase.step > plan.rows) {
-                            if (item.mayOverrun) break;
-                            Fail(plan.laneLines.at(channel), "phrase " + item.phrase + " runs past the end of the pattern");
+                            if (!item.mayOverrun)
+                                Fail(plan.laneLines.at(channel), "phrase " + item.phrase + " runs past the end of the pattern");
+                            truncated = true;
+                            break;
                         }
                         Place(pattern, plan, channel, cursor, phrase, token, item);
+                        legato[static_cast<std::size_t>(cursor * pattern.channels + channel)] = phrase.legato;
                         cursor += phrase.step;
                     }
                 }
+                // The dropped tail may have held the key-off that ends the last
+                // note, and the next pattern need not play this channel at all:
+                // release the key on the last row so nothing rings on.
+                if (truncated) pattern.At(plan.rows - 1, channel) = Cell{NoteKeyOff};
             }
         }
         return pattern;

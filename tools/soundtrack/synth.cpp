@@ -111,35 +111,57 @@ Instrument OneShot(const std::string& name, std::vector<double> wave, double vol
     return instrument;
 }
 
+// A pitched one-shot is made at the pitch of C-4 + 12 * `octavesUp`, near
+// where the score plays it: a sample played octaves above its making pitch
+// is shortened by the same factor (a bell made at C-4 and rung at C-6 lasts
+// a quarter of its length). The relative note makes that C sound as made.
+constexpr double MadeAt(int octavesUp) { return SynthRate / CycleFrames * (1 << octavesUp); }
+
+Instrument PitchedOneShot(const std::string& name, std::vector<double> wave, double volume, int octavesUp) {
+    Instrument instrument = OneShot(name, std::move(wave), volume);
+    instrument.sample.relativeNote = static_cast<std::int8_t>(24 - 12 * octavesUp);
+    return instrument;
+}
+
+// Punch over sub: the pitch falls fast from the attack into a short body
+// around 68 Hz, a knock at 175 Hz and the tanh drive put the weight in the
+// 120-250 Hz band where a kick is felt on small speakers, and a high-pass
+// keeps the lowest octave from swamping the bass.
 Instrument Kick() {
-    std::vector<double> wave(static_cast<std::size_t>(Frames(0.42)));
+    std::vector<double> wave(static_cast<std::size_t>(Frames(0.30)));
     Noise noise{0x4b1d};
-    LowPass clickFilter(3000.0);
+    HighPass clickThin(1800.0);
+    LowPass clickSoft(7000.0);
+    HighPass subCut(45.0);
     double phase = 0.0;
     for (std::size_t i = 0; i < wave.size(); ++i) {
         const double t = i / SynthRate;
-        const double frequency = 46.0 + 140.0 * std::exp(-t / 0.03);
+        const double frequency = 68.0 + 100.0 * std::exp(-t / 0.03) + 150.0 * std::exp(-t / 0.006);
         phase += TwoPi * frequency / SynthRate;
-        const double body = std::sin(phase) * std::exp(-t / 0.22);
-        const double click = clickFilter.Run(noise.Next()) * std::exp(-t / 0.003) * 0.8;
-        wave[i] = std::tanh(1.6 * body) + click;
+        const double body = std::sin(phase) * std::exp(-t / 0.09);
+        const double knock = 0.5 * std::sin(TwoPi * 175.0 * t) * std::exp(-t / 0.02);
+        const double click = clickSoft.Run(clickThin.Run(noise.Next())) * std::exp(-t / 0.004) * 0.5;
+        wave[i] = subCut.Run(std::tanh(2.5 * (body + knock))) + click;
     }
     return OneShot("kick", std::move(wave), 1.0);
 }
 
+// Body and rattle driven into each other so the hit is dense: loud for
+// its peak, it sits level with the kick instead of under it.
 Instrument Snare() {
     std::vector<double> wave(static_cast<std::size_t>(Frames(0.30)));
     Noise noise{0x5a4e};
-    LowPass body(7000.0);
-    HighPass air(400.0);
+    LowPass body(8000.0);
+    HighPass air(350.0);
     for (std::size_t i = 0; i < wave.size(); ++i) {
         const double t = i / SynthRate;
-        const double tone = 0.55 * std::sin(TwoPi * 185.0 * t) * std::exp(-t / 0.045) +
-                            0.30 * std::sin(TwoPi * 330.0 * t) * std::exp(-t / 0.025);
-        const double hiss = air.Run(body.Run(noise.Next())) * std::exp(-t / 0.085);
-        wave[i] = tone + 0.9 * hiss;
+        const double pitchDrop = 1.0 + 0.25 * std::exp(-t / 0.01);
+        const double tone = 0.65 * std::sin(TwoPi * 190.0 * pitchDrop * t) * std::exp(-t / 0.05) +
+                            0.30 * std::sin(TwoPi * 335.0 * pitchDrop * t) * std::exp(-t / 0.03);
+        const double hiss = air.Run(body.Run(noise.Next())) * std::exp(-t / 0.10);
+        wave[i] = std::tanh(2.2 * (tone + 0.95 * hiss));
     }
-    return OneShot("snare", std::move(wave), 1.0);
+    return OneShot("snare", std::move(wave), 0.74);
 }
 
 Instrument Clap() {
@@ -174,49 +196,52 @@ std::vector<double> Metal(double seconds, double decay, std::uint32_t seed, doub
     return wave;
 }
 
-Instrument ClosedHat() { return Panned(OneShot("hat", Metal(0.09, 0.022, 0x4a7, 0.55), 0.55), 0xa0); }
-Instrument OpenHat() { return Panned(OneShot("openhat", Metal(0.40, 0.12, 0x0a7, 0.55), 0.5), 0xa0); }
+Instrument ClosedHat() { return Panned(OneShot("hat", Metal(0.09, 0.022, 0x4a7, 0.55), 0.55), 0xb0); }
+Instrument OpenHat() { return Panned(OneShot("openhat", Metal(0.40, 0.12, 0x0a7, 0.55), 0.5), 0xb0); }
 
 Instrument Crash() {
     std::vector<double> wave = Metal(1.25, 0.42, 0xc7a5, 0.7);
     LowPass soften(9000.0);
     for (double& v : wave) v = soften.Run(v);
-    return Panned(OneShot("crash", std::move(wave), 0.6), 0x98);
+    return Panned(OneShot("crash", std::move(wave), 0.6), 0x60);
 }
 
-// A drop of water: a sine whose pitch shoots up as it fades.
+// A drop of water: a sine whose pitch shoots up as it fades. Made at C-6,
+// the octave the score drops them in, so they keep their length.
 Instrument Bubble() {
-    std::vector<double> wave(static_cast<std::size_t>(Frames(0.16)));
+    std::vector<double> wave(static_cast<std::size_t>(Frames(0.24)));
     double phase = 0.0;
-    const double base = SynthRate / CycleFrames;
+    const double base = MadeAt(2);
     for (std::size_t i = 0; i < wave.size(); ++i) {
         const double t = i / SynthRate;
-        phase += TwoPi * base * (1.0 + 2.2 * (1.0 - std::exp(-t / 0.05))) / SynthRate;
-        wave[i] = std::sin(phase) * std::exp(-t / 0.045) * std::min(1.0, t / 0.003);
+        phase += TwoPi * base * (1.0 + 1.8 * (1.0 - std::exp(-t / 0.04))) / SynthRate;
+        wave[i] = std::sin(phase) * std::exp(-t / 0.06) * std::min(1.0, t / 0.002);
     }
-    return Panned(OneShot("bubble", std::move(wave), 0.8), 0x58);
+    return Panned(PitchedOneShot("bubble", std::move(wave), 0.9, 2), 0x58);
 }
 
-// Mallet bell: decaying partials, the upper ones slightly stretched.
+// Mallet bell: decaying partials, the upper ones slightly stretched. Made
+// at C-6, the octave its melodies ring in, so it rings its full length.
 Instrument Bell() {
-    std::vector<double> wave(static_cast<std::size_t>(Frames(0.9)));
-    const double base = SynthRate / CycleFrames;
+    std::vector<double> wave(static_cast<std::size_t>(Frames(1.5)));
+    const double base = MadeAt(2);
     struct Mode { double ratio, amplitude, decay; };
-    const Mode modes[] = {{1.0, 1.0, 0.45}, {2.0, 0.45, 0.30}, {3.0, 0.18, 0.18}, {4.07, 0.22, 0.10}, {5.43, 0.10, 0.05}};
+    const Mode modes[] = {{1.0, 1.0, 0.55}, {2.0, 0.40, 0.32}, {3.0, 0.14, 0.18}, {4.07, 0.16, 0.09}, {5.43, 0.07, 0.045}};
     for (std::size_t i = 0; i < wave.size(); ++i) {
         const double t = i / SynthRate;
         double v = 0.0;
         for (const Mode& m : modes) v += m.amplitude * std::sin(TwoPi * base * m.ratio * t) * std::exp(-t / m.decay);
         wave[i] = v;
     }
-    return Panned(OneShot("bell", std::move(wave), 1.0), 0xb0);
+    return Panned(PitchedOneShot("bell", std::move(wave), 0.8, 2), 0xd0);
 }
 
 Instrument Bass() {
     std::vector<Partial> partials;
     AddSawSquare(partials, 1, 48, 0.8, 0.35, 7.0, 0.0);
     partials[0].amplitude += 0.6;  // a firm fundamental under the buzz
-    Instrument instrument = Tonal("bass", ToPcm(Additive(CycleFrames, partials), 0.95), 0.62);
+    // Under the lead, not over it: the low end is the bass's, the foreground the melody's.
+    Instrument instrument = Tonal("bass", ToPcm(Additive(CycleFrames, partials), 0.95), 0.44);
     instrument.volumeEnvelope = {{{0, 64}, {6, 46}, {30, 36}}, 2};
     instrument.fadeout = 0x0c00;
     return instrument;
@@ -260,12 +285,12 @@ Instrument Lead() {
     instrument.vibratoSweep = 40;
     instrument.vibratoDepth = 5;
     instrument.vibratoRate = 22;
-    return instrument;
+    return Panned(instrument, 0x90);  // a little right, against its echo on the left
 }
 
 // The lead's echo, left of the dry lead so the two spread apart.
 Instrument Echo() {
-    Instrument instrument = Panned(Lead(), 0x48);
+    Instrument instrument = Panned(Lead(), 0x20);
     instrument.name = "echo";
     return instrument;
 }
@@ -277,7 +302,20 @@ Instrument Arp() {
     Instrument instrument = Tonal("arp", ToPcm(Additive(CycleFrames, partials), 0.95), 0.34);
     instrument.volumeEnvelope = {{{0, 64}, {4, 38}, {24, 22}}, 2};
     instrument.fadeout = 0x0a00;
-    return Panned(instrument, 0x50);
+    return Panned(instrument, 0x30);  // left, against the bells on the right
+}
+
+// A bright saw that fades fast to a low hold: doubles a fast riff an octave
+// down without smearing its sixteenths.
+Instrument Pluck() {
+    constexpr int loopCycles = 128;
+    std::vector<Partial> partials;
+    AddSawSquare(partials, loopCycles, 24, 1.0, 0.3, 8.0, 0.0);
+    AddSawSquare(partials, loopCycles + 1, 24, 0.8, 0.0, 8.0, 2.2);
+    Instrument instrument = Tonal("pluck", ToPcm(Additive(loopCycles * CycleFrames, partials), 0.95), 0.6);
+    instrument.volumeEnvelope = {{{0, 64}, {2, 50}, {10, 26}, {30, 14}}, -1};
+    instrument.fadeout = 0x0800;
+    return Panned(instrument, 0xa8);
 }
 
 // Air that swells for `ticks` and then stops by itself, for build-ups.
@@ -310,7 +348,7 @@ const std::map<std::string, std::function<Instrument()>>& Builders() {
     static const std::map<std::string, std::function<Instrument()>> builders = {
         {"kick", Kick},   {"snare", Snare}, {"clap", Clap}, {"hat", ClosedHat}, {"openhat", OpenHat},
         {"crash", Crash}, {"bubble", Bubble}, {"bell", Bell}, {"bass", Bass},   {"pad", Pad}, {"warmpad", WarmPad},
-        {"lead", Lead},   {"echo", Echo},  {"arp", Arp},     {"riser", RiserFull}, {"riserhalf", RiserHalf},
+        {"lead", Lead},   {"echo", Echo},  {"arp", Arp},     {"pluck", Pluck},     {"riser", RiserFull}, {"riserhalf", RiserHalf},
     };
     return builders;
 }

@@ -11,7 +11,8 @@
 namespace soundtrack {
 
 // Every sample is made at the rate that note C-4 plays it at (8363 Hz two
-// octaves up), so drums triggered at C-4 sound as made.
+// octaves up), so drums triggered at C-4 sound as made; bells and bubbles
+// are made at a higher C, with a relative note that plays that C as made.
 constexpr double SynthRate = 8363.0 * 4.0;
 // Samples per cycle of a tonal voice's fundamental at C-4.
 constexpr int CycleFrames = 128;

@@ -16,7 +16,9 @@ constexpr std::uint8_t NoteKeyOff = 97;
 constexpr std::uint8_t VolumeColumnSet = 0x10;
 // Effect numbers as FT2 stores them: digits 0-9, then letters from 10.
 constexpr std::uint8_t EffectArpeggio = 0x00;
+constexpr std::uint8_t EffectTonePortamento = 0x03;
 constexpr std::uint8_t EffectSetPanning = 0x08;
+constexpr std::uint8_t EffectGlobalVolume = 0x10;  // G, 0..64
 constexpr std::uint8_t EffectSync = 35;  // Z, a plain sync command for FT2 players
 
 // One channel of one row; zero in a field means "nothing there".
