@@ -10,9 +10,7 @@
 // the show's favourite) across a pixel or two, even at 2x where the blocks
 // line up. The 16 console colours are converted to Y'CbCr (BT.709, video
 // range, tagged as such so players convert them back) once, by swscale, at
-// the start; each frame is then a table look-up per picture pixel. x264's
-// "animation" tuning keeps flat areas and hard edges; its speed preset and
-// quality were chosen by bench/capture.sh.
+// the start; each frame is then a table look-up per picture pixel.
 //
 // FFV1 (--lossless) takes the rasteriser's RGB pixels as they are: decoded,
 // the frame is the picture bit for bit.
@@ -51,9 +49,13 @@ std::array<std::uint32_t, display::PicturePixels> Rgb{};
 // Y', Cb and Cr of each console colour.
 std::array<std::array<std::uint8_t, 16>, 3> PaletteYuv{};
 
-// x264 settings; see the top of this file and bench/capture.sh.
-constexpr const char* X264Preset = "veryfast";
-constexpr const char* X264Tune = "animation";
+// x264 settings, measured on the show (bench/capture.sh): the fastest
+// preset is what keeps a 2-core machine ahead of four times real time (the
+// next one, superfast, takes twice the CPU for a file 2% smaller), and
+// arithmetic coding, which that preset leaves out, halves the file for a
+// few per cent more time. At this quality a frame is about 50 dB from the
+// picture (PSNR): no visible difference.
+constexpr const char* X264Preset = "ultrafast";
 constexpr const char* X264Quality = "16";  // constant rate factor: lower is better
 constexpr int KeyframeSeconds = 4;        // how far a seek may have to decode
 
@@ -97,7 +99,22 @@ void FillPlane(const In* picture, std::uint8_t* plane, int stride, Map map) {
         const In* from = picture + static_cast<std::ptrdiff_t>(source) * display::PictureWidth;
         // The frame's rows are aligned for any pixel type.
         Out* to = reinterpret_cast<Out*>(row);
-        for (int x = 0; x < display::PictureWidth; ++x, to += Scale) std::fill_n(to, Scale, map(from[x]));
+        // Written out for the common scales: a fill call per pixel would
+        // cost more than the pixel.
+        switch (Scale) {
+        case 1:
+            for (int x = 0; x < display::PictureWidth; ++x) to[x] = map(from[x]);
+            break;
+        case 2:
+            for (int x = 0; x < display::PictureWidth; ++x) to[2 * x] = to[2 * x + 1] = map(from[x]);
+            break;
+        default:
+            for (int x = 0; x < display::PictureWidth; ++x, to += Scale) {
+                const Out value = map(from[x]);
+                for (int i = 0; i < Scale; ++i) to[i] = value;
+            }
+            break;
+        }
     }
 }
 
@@ -114,7 +131,7 @@ const char* ConfigureH264() {
     Encoder->color_trc = AVCOL_TRC_BT709;
     Encoder->gop_size = KeyframeSeconds * Encoder->framerate.num;
     if (const char* error = SetOption("preset", X264Preset)) return error;
-    if (const char* error = SetOption("tune", X264Tune)) return error;
+    if (const char* error = SetOption("coder", "cabac")) return error;
     if (const char* error = SetOption("crf", X264Quality)) return error;
     return ConvertPalette();
 }
