@@ -68,14 +68,16 @@ struct AudioState {
 };
 
 // Renders the music up to sample target, writing what lies in the file's
-// range into it.
+// range (and before the music's end) into it.
 const char* AdvanceMusic(AudioState& audio, std::int64_t target) {
     while (audio.rendered < target) {
         const int frames = static_cast<int>(std::min<std::int64_t>(ChunkFrames, target - audio.rendered));
         const int song = music::RenderOffline(Chunk.data(), frames);
         if (audio.songEnd < 0 && music::OfflineSongEnded()) audio.songEnd = audio.rendered + song;
         const std::int64_t first = std::max(audio.rendered, audio.from);
-        const std::int64_t end = std::min(audio.rendered + frames, audio.to);
+        // Nothing after the music's end: the file ends with it.
+        const std::int64_t to = audio.songEnd >= 0 ? std::min(audio.to, audio.songEnd) : audio.to;
+        const std::int64_t end = std::min(audio.rendered + frames, to);
         if (first < end) {
             const float* samples = Chunk.data() + (first - audio.rendered) * platform::capture::AudioChannels;
             if (const char* error = platform::capture::WriteAudio(samples, static_cast<int>(end - first))) return error;

@@ -180,10 +180,8 @@ bool ParseSeconds(const char* text, std::int64_t& milliseconds) {
     std::int64_t thousandths = 0;
     if (*c == '.') {
         ++c;
-        for (int place = 100; *c >= '0' && *c <= '9'; ++c, place /= 10, ++digits) {
-            if (place == 0) return false;
-            thousandths += (*c - '0') * place;
-        }
+        // Digits past the third decimal are below the clock's millisecond.
+        for (int place = 100; *c >= '0' && *c <= '9'; ++c, place /= 10, ++digits) thousandths += (*c - '0') * place;
     }
     if (*c != '\0' || digits == 0) return false;
     milliseconds = whole * 1000 + thousandths;

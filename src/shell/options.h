@@ -18,11 +18,11 @@ inline constexpr int MaxFramesPerSecond = 1000;
 inline constexpr int DefaultCaptureScale = 2;
 inline constexpr int MaxCaptureScale = 6;
 inline constexpr std::int64_t NoEnd = -1;
-// --from and --to: seconds with up to three decimals, at most this many.
+// --from and --to: seconds, at most this many.
 inline constexpr std::int64_t MaxCaptureSeconds = 1'000'000;
 
-// "12", "12.5", "0.125": whole milliseconds from seconds; false for
-// anything else (a sign, an exponent, a fourth decimal, too large).
+// "12", "12.5", "0.125": seconds as whole milliseconds, rounded down;
+// false for anything else (a sign, an exponent, no digits, too large).
 bool ParseSeconds(const char* text, std::int64_t& milliseconds);
 
 struct Options {

@@ -144,10 +144,6 @@ const Container* ChooseContainer(const char* path) {
     return ContainerOverride != nullptr ? ContainerOverride : FindContainer(path);
 }
 
-namespace testing {
-void UseContainer(const Container* container) { ContainerOverride = container; }
-}  // namespace testing
-
 // Everything but the file on disk.
 void CloseAll() {
     if (Output != nullptr && Output->pb != nullptr) avio_closep(&Output->pb);
@@ -161,6 +157,10 @@ void CloseAll() {
 }  // namespace detail
 
 using namespace detail;
+
+namespace testing {
+void UseContainer(const Container* container) { ContainerOverride = container; }
+}  // namespace testing
 
 bool Available() { return true; }
 
