@@ -146,11 +146,9 @@ void Summarise(const Options& options, std::int64_t frames, double seconds) {
     const double length = static_cast<double>(frames) / options.framesPerSecond;
     std::array<char, 16> took{};
     FormatDuration(seconds, took);
-    std::fprintf(stderr,
-                 "glyphwerk: wrote %s: %.2f s, %lld frames of %dx%d at %d fps, %s and %s, %.1f MB, in %s (%.1fx real "
-                 "time)\n",
-                 platform::Printable(options.capturePath).c_str(), length, static_cast<long long>(frames), what.width,
-                 what.height, options.framesPerSecond, what.video, what.audio, megabytes, took.data(),
+    std::fprintf(stderr, "glyphwerk: wrote %s: %.2f s of %dx%d at %d fps, %s and %s, %.1f MB, in %s (%.1fx real time)\n",
+                 platform::Printable(options.capturePath).c_str(), length, what.width, what.height,
+                 options.framesPerSecond, what.video, what.audio, megabytes, took.data(),
                  seconds > 0 ? length / seconds : 0.0);
 }
 
