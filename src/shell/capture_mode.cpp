@@ -17,7 +17,6 @@
 
 #include "shell/capture_mode.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include <csignal>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -141,8 +141,9 @@ platform::capture::Settings SettingsOf(const Options& options) {
 
 void Summarise(const Options& options, std::int64_t frames, double seconds) {
     const platform::capture::Description what = platform::capture::Describe();
-    struct stat file{};
-    const double megabytes = stat(options.capturePath.c_str(), &file) == 0 ? file.st_size / 1e6 : 0.0;
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(options.capturePath, error);
+    const double megabytes = error ? 0.0 : static_cast<double>(bytes) / 1e6;
     const double length = static_cast<double>(frames) / options.framesPerSecond;
     std::array<char, 16> took{};
     FormatDuration(seconds, took);
@@ -198,12 +199,13 @@ int RunCapture(const Options& options) {
     }
 
     if (const char* error = platform::capture::Open(settings, display::CellFont)) return Fail(error);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction action{};
-        action.sa_handler = NoteStopSignal;
-        action.sa_flags = SA_RESTART;
-        sigaction(signal, &action, nullptr);
-    }
+    // Ctrl+C, kill or a closed terminal stop the capture at the next frame,
+    // and the temporary file goes with it.
+    std::signal(SIGINT, NoteStopSignal);
+    std::signal(SIGTERM, NoteStopSignal);
+#ifdef SIGHUP
+    std::signal(SIGHUP, NoteStopSignal);
+#endif
     platform::UseBackend(platform::Backend::Headless);
     StartScripted(0);
     if (music::MusicStartOffline(music::ModulePath, platform::capture::AudioRate) == 0) {
@@ -219,7 +221,7 @@ int RunCapture(const Options& options) {
         options.toMs == NoEnd ? std::numeric_limits<std::int64_t>::max() : CaptureFrameAt(options.toMs, fps);
     const auto songFrames = static_cast<std::int64_t>(std::ceil(music::OfflineSongSeconds() * fps));
     const std::int64_t expected = std::max<std::int64_t>(0, std::min(endFrame, songFrames) - firstFrame);
-    ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), expected, fps);
+    ProgressBar progress(!options.quiet && isatty(fileno(stderr)), expected, fps);
 
     std::int64_t written = 0;
     const char* error = Record(options, progress, firstFrame, endFrame, written);

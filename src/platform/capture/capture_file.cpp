@@ -45,6 +45,11 @@ std::array<char, 1024> ErrorLine{};
 AVPacket* Packet = nullptr;
 std::string FinalPath;
 std::string TempPath;
+const Container* ContainerOverride = nullptr;  // tests: what a build may lack
+
+const Container* ChooseContainer(const char* path) {
+    return ContainerOverride != nullptr ? ContainerOverride : FindContainer(path);
+}
 
 // Where the temporary file goes: ".NAME.XXXXXX" beside the final name,
 // NAME cut short so the whole stays within a file name's limit.
@@ -101,8 +106,6 @@ const char* OpenFile(const Settings& settings, const Container& container, displ
     return nullptr;
 }
 
-const Container* ContainerOverride = nullptr;
-
 }  // namespace
 
 const char* Fail(const char* format, ...) {
@@ -140,9 +143,7 @@ const char* EncodeAndWrite(AVCodecContext* encoder, AVStream* stream, const AVFr
     }
 }
 
-const Container* ChooseContainer(const char* path) {
-    return ContainerOverride != nullptr ? ContainerOverride : FindContainer(path);
-}
+namespace {
 
 // Everything but the file on disk.
 void CloseAll() {
@@ -153,6 +154,8 @@ void CloseAll() {
     CloseAudio();
     av_packet_free(&Packet);
 }
+
+}  // namespace
 
 }  // namespace detail
 
