@@ -235,29 +235,36 @@ TEST(Capture, FileHoldsWhatWasAskedFor) {
     }
 }
 
-// Lossless frames are the rasteriser's pictures of frames mode's records at
-// the frames' ticks, with the music's position after exactly the audio up
-// to each tick; at 4:3 every video row is the picture row under its centre.
-TEST(Capture, LosslessFramesAreTheFramesModePictures) {
+// Frames are the rasteriser's pictures of frames mode's records at the
+// frames' ticks, with the music's position after exactly the audio up to
+// each tick: lossless ones exactly, and at 4:3 every video row is the
+// picture row under its centre; H.264's, converted back as a player would,
+// within a PSNR a viewer cannot tell from the picture (a wrong colour
+// matrix or range costs far more than this allows).
+TEST(Capture, FramesAreTheFramesModePictures) {
     struct Case {
         const char* options;
+        const char* name;
         int scale;
         int height;
         int fps;
         int fromMs, toMs;
+        double minimumPsnr;  // 0: exact
     };
     const Case cases[] = {
-        {"--scale 1", 1, 400, 60, 20000, 21000},  // the logo on the plasma: every frame differs
-        {"--aspect 4:3 --fps 30", 2, 960, 30, 45000, 45500},
+        {"--lossless --scale 1", "show.mkv", 1, 400, 60, 20000, 21000, 0},  // the logo on the plasma: every frame differs
+        {"--lossless --aspect 4:3 --fps 30", "show.mkv", 2, 960, 30, 45000, 45500, 0},
+        {"", "show.mp4", 2, 800, 60, 150000, 150500, 40},  // the tube: red, blue and magenta edges
     };
     const display::CellFontBits font = ReadFont();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
         TempDir dir;
-        const fs::path file = dir.path / "show.mkv";
-        const ProgramRun run = RunProgram("--capture '" + file.string() + "' --lossless --quiet " + c.options + " --from " +
-                                       std::to_string(c.fromMs / 1000.0) + " --to " + std::to_string(c.toMs / 1000.0),
-                                   dir.path / "errors");
+        const fs::path file = dir.path / c.name;
+        const ProgramRun run = RunProgram("--capture '" + file.string() + "' --quiet " + c.options + " --from " +
+                                              std::to_string(c.fromMs / 1000.0) + " --to " +
+                                              std::to_string(c.toMs / 1000.0),
+                                          dir.path / "errors");
         ASSERT_EQ(run.status, 0) << run.errors;
         EXPECT_EQ(run.errors, "") << "--quiet";
         const DecodedFile decoded = DecodeFile(file.string(), true);
@@ -267,21 +274,34 @@ TEST(Capture, LosslessFramesAreTheFramesModePictures) {
         const std::vector<std::string> records = FramesModeRecords(c.fps, end, dir);
         ASSERT_EQ(records.size(), static_cast<std::size_t>(end));
         int differing = 0;
+        double worstPsnr = 1000;
         for (std::int64_t k = first; k < end; ++k) {
             const std::vector<std::uint32_t> picture = PictureOf(records[static_cast<std::size_t>(k)], font);
             const std::vector<std::uint32_t>& frame = decoded.pictures[static_cast<std::size_t>(k - first)];
             const int width = display::PictureWidth * c.scale;
-            bool same = true;
-            for (int y = 0; y < c.height && same; ++y) {
+            std::int64_t differentPixels = 0;
+            double squares = 0;
+            for (int y = 0; y < c.height; ++y) {
                 const int row = static_cast<int>((y + 0.5) * display::PictureHeight / c.height);
-                for (int x = 0; x < width && same; ++x) {
-                    same = frame[static_cast<std::size_t>(y * width + x)] ==
-                           picture[static_cast<std::size_t>(row * display::PictureWidth + x / c.scale)];
+                for (int x = 0; x < width; ++x) {
+                    const std::uint32_t got = frame[static_cast<std::size_t>(y * width + x)];
+                    const std::uint32_t want = picture[static_cast<std::size_t>(row * display::PictureWidth + x / c.scale)];
+                    differentPixels += got != want;
+                    for (int shift = 0; shift < 24; shift += 8) {
+                        const double d = double((got >> shift) & 255) - double((want >> shift) & 255);
+                        squares += d * d;
+                    }
                 }
             }
-            if (!same && ++differing <= 3) ADD_FAILURE() << "frame " << k << " (tick " << TickOf(k, c.fps) << ")";
+            const double meanSquare = squares / (3.0 * width * c.height);
+            worstPsnr = std::min(worstPsnr, meanSquare == 0 ? 1000 : 10 * std::log10(255.0 * 255.0 / meanSquare));
+            if (c.minimumPsnr == 0 && differentPixels != 0 && ++differing <= 3) {
+                ADD_FAILURE() << "frame " << k << " (tick " << TickOf(k, c.fps) << "): " << differentPixels
+                              << " pixels differ";
+            }
         }
         EXPECT_EQ(differing, 0);
+        EXPECT_GE(worstPsnr, c.minimumPsnr == 0 ? 1000 : c.minimumPsnr);
     }
 }
 

@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
 }
 
 #include <cstring>
@@ -20,12 +21,14 @@ struct Handles {
     AVCodecContext* video = nullptr;
     AVCodecContext* audio = nullptr;
     SwrContext* converter = nullptr;
+    SwsContext* scaler = nullptr;
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     ~Handles() {
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
         swr_free(&converter);
+        sws_freeContext(scaler);
         av_packet_free(&packet);
         av_frame_free(&frame);
         avformat_close_input(&format);
@@ -42,15 +45,35 @@ AVCodecContext* OpenDecoder(const AVStream* stream) {
     return context;
 }
 
-void TakeVideoFrame(const AVFrame* frame, bool keep, DecodedFile& file) {
+// RGB frames are kept as they are; Y'CbCr ones are converted the way a
+// player does, by the colour matrix and range the stream is tagged with.
+bool TakeVideoFrame(Handles& h, const AVFrame* frame, bool keep, DecodedFile& file) {
     ++file.videoFrames;
-    if (!keep || frame->format != AV_PIX_FMT_0RGB32) return;
+    if (!keep) return true;
     std::vector<std::uint32_t> picture(static_cast<std::size_t>(frame->width) * frame->height);
-    for (int y = 0; y < frame->height; ++y) {
-        std::memcpy(&picture[static_cast<std::size_t>(y) * frame->width], frame->data[0] + y * frame->linesize[0],
-                    static_cast<std::size_t>(frame->width) * 4);
+    if (frame->format == AV_PIX_FMT_0RGB32) {
+        for (int y = 0; y < frame->height; ++y) {
+            std::memcpy(&picture[static_cast<std::size_t>(y) * frame->width], frame->data[0] + y * frame->linesize[0],
+                        static_cast<std::size_t>(frame->width) * 4);
+        }
+    } else {
+        if (h.scaler == nullptr) {
+            h.scaler = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                      frame->width, frame->height, AV_PIX_FMT_0RGB32,
+                                      SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
+            if (h.scaler == nullptr) return false;
+            const int* matrix = sws_getCoefficients(frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
+            sws_setColorspaceDetails(h.scaler, matrix, frame->color_range == AVCOL_RANGE_JPEG, matrix, 1, 0, 1 << 16,
+                                     1 << 16);
+        }
+        std::uint8_t* out[] = {reinterpret_cast<std::uint8_t*>(picture.data())};
+        const int outStride[] = {frame->width * 4};
+        if (sws_scale(h.scaler, frame->data, frame->linesize, 0, frame->height, out, outStride) != frame->height) {
+            return false;
+        }
     }
     file.pictures.push_back(std::move(picture));
+    return true;
 }
 
 bool TakeAudioFrame(Handles& h, const AVFrame* frame, DecodedFile& file) {
@@ -80,11 +103,8 @@ bool Decode(Handles& h, AVCodecContext* decoder, const AVPacket* packet, bool ke
         const int result = avcodec_receive_frame(decoder, h.frame);
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
         if (result < 0) return false;
-        if (decoder == h.video) {
-            TakeVideoFrame(h.frame, keep, file);
-        } else if (!TakeAudioFrame(h, h.frame, file)) {
-            return false;
-        }
+        const bool taken = decoder == h.video ? TakeVideoFrame(h, h.frame, keep, file) : TakeAudioFrame(h, h.frame, file);
+        if (!taken) return false;
         av_frame_unref(h.frame);
     }
 }

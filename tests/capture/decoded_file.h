@@ -1,8 +1,8 @@
 #pragma once
 // A capture read back through libavformat and libavcodec, as a player
 // reads it: what the container says, every video frame as 0x00RRGGBB
-// pixels (FFV1 only: its frames are RGB already) and the audio as
-// interleaved stereo float.
+// pixels (FFV1's as they are, H.264's converted as its tags say) and the
+// audio as interleaved stereo float.
 
 #include <cstdint>
 #include <string>
@@ -22,7 +22,7 @@ struct DecodedFile {
     int height = 0;
     double framesPerSecond = 0;  // the stream's average frame rate
     int videoFrames = 0;
-    std::vector<std::vector<std::uint32_t>> pictures;  // with keepPictures, FFV1 only
+    std::vector<std::vector<std::uint32_t>> pictures;  // with keepPictures
     std::string audioCodec;
     int sampleRate = 0;
     int channels = 0;

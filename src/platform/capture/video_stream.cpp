@@ -6,9 +6,8 @@
 // H.264 is encoded as 4:4:4 (yuv444p, High 4:4:4 profile): every pixel
 // keeps its own colour. With 4:2:0, the usual choice, one colour sample
 // serves four pixels and players interpolate it back, which smears every
-// edge between colours of equal brightness and different hue (red on blue,
-// the show's favourite) across a pixel or two, even at 2x where the blocks
-// line up. The 16 console colours are converted to Y'CbCr (BT.709, video
+// edge between colours of different hue (red against blue, the show's
+// favourite) across a pixel or two, even at 2x where the blocks line up. The 16 console colours are converted to Y'CbCr (BT.709, video
 // range, tagged as such so players convert them back) once, by swscale, at
 // the start; each frame is then a table look-up per picture pixel.
 //
