@@ -330,6 +330,25 @@ TEST(Capture, WholeShowEndsWithTheMusic) {
     const std::vector<std::uint32_t> black(display::PicturePixels, 0);
     EXPECT_EQ(decoded.pictures.back(), black);
     EXPECT_NE(decoded.pictures.front(), black);
+    // Every frame is frames mode's, and once the show presents no more
+    // (no scene after its last) the last picture it presented stays.
+    const std::int64_t first = FromMs * Fps / 1000;
+    const std::vector<std::string> records = FramesModeRecords(Fps, first + frames, dir);
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(first + frames));
+    const display::CellFontBits font = ReadFont();
+    std::size_t shown = 0;
+    int held = 0;
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        if (records[k][0] == 1) {
+            shown = k;
+        } else if (k >= static_cast<std::size_t>(first)) {
+            ++held;
+        }
+        if (k < static_cast<std::size_t>(first)) continue;
+        EXPECT_EQ(decoded.pictures[k - static_cast<std::size_t>(first)], PictureOf(records[shown], font))
+            << "frame " << k;
+    }
+    EXPECT_GT(held, 10) << "the music outlasts the last scene by seconds";
 }
 
 // Each failure: one line on stderr naming it, status 1, and nothing left in

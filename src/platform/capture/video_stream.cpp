@@ -40,6 +40,9 @@ bool Lossless = false;
 int Scale = 1;
 FrameSize Size{0, 0};
 std::int64_t NextPts = 0;
+// The cells the frame's picture shows (valid once HasPicture).
+display::CellBuffer LastCells{};
+bool HasPicture = false;
 
 // The picture at 1x: console colour numbers (H.264) or RGB (FFV1).
 std::array<std::uint8_t, display::PicturePixels> Indices{};
@@ -156,6 +159,7 @@ const char* OpenVideo(const Settings& settings, const Container& container, disp
     Size = VideoFrameSize(settings.aspect, settings.scale);
     FontBits = font.data();
     NextPts = 0;
+    HasPicture = false;
     const char* name = Lossless ? container.losslessEncoder : container.videoEncoder;
     const AVCodec* codec = avcodec_find_encoder_by_name(name);
     if (codec == nullptr) {
@@ -192,9 +196,18 @@ const char* OpenVideo(const Settings& settings, const Container& container, disp
 }
 
 const char* EncodeVideo(const display::ConsoleCell* cells) {
-    // The encoder may still hold the last frame's buffer for reference.
+    // The encoder may still hold the last frame's buffer for reference;
+    // a new buffer then starts as a copy of it.
     const int result = av_frame_make_writable(Frame);
     if (result < 0) return FailWith("video", result);
+    Frame->pts = NextPts++;
+    // A fifth of the show's frames at 60 a second repeat the one before
+    // (still pictures, the closing black): the frame holds them already.
+    if (HasPicture && std::equal(cells, cells + display::CellCount, LastCells.begin())) {
+        return EncodeAndWrite(Encoder, Stream, Frame);
+    }
+    std::copy_n(cells, display::CellCount, LastCells.begin());
+    HasPicture = true;
     const display::CellsView view(cells, display::CellCount);
     const display::CellFontView font(FontBits, display::CellFontBytes);
     if (Lossless) {
@@ -209,7 +222,6 @@ const char* EncodeVideo(const display::ConsoleCell* cells) {
                                                   [&table](std::uint8_t colour) { return table[colour & 15]; });
         }
     }
-    Frame->pts = NextPts++;
     return EncodeAndWrite(Encoder, Stream, Frame);
 }
 
