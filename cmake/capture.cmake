@@ -4,7 +4,10 @@
 option(GLYPHWERK_CAPTURE "Build --capture with FFmpeg's libraries when they are found" ON)
 set(capture_dir ${CMAKE_SOURCE_DIR}/src/platform/capture)
 set(GLYPHWERK_CAPTURE_FOUND OFF)
-if(GLYPHWERK_CAPTURE)
+if(GLYPHWERK_CAPTURE AND WIN32)
+  # The temporary file and its rename are POSIX calls (mkstemp, fchmod).
+  message(STATUS "--capture is left out of Windows builds")
+elseif(GLYPHWERK_CAPTURE)
   pkg_check_modules(FFMPEG IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
   if(FFMPEG_FOUND)
     set(GLYPHWERK_CAPTURE_FOUND ON)
