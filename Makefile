@@ -40,18 +40,21 @@ sanitize: deps
 
 # Every compiler and build type must draw the same show, and optimizers are
 # where they part (GCC 12.2 at -O3 once miscompiled a loop that -O2 and clang
-# got right): the unit tests and the golden frames in a gcc Release (-O3)
-# build, and the golden frames from Debian's clang at -O3 (its data files
-# made by its own build of the tools, checked by the same frames).
+# got right): the unit tests, the golden frames and the capture's tests in a
+# gcc Release (-O3) build, and the golden frames from Debian's clang at -O3
+# (its data files made by its own build of the tools, checked by the same
+# frames). The clang build leaves FFmpeg out, as a platform without it
+# would, and checks that --capture then says so.
 test-builds: deps
 	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(RELEASE_BUILD) --target unit_tests glyphwerk
+	cmake --build $(RELEASE_BUILD) --target unit_tests glyphwerk capture_tests
 	ctest --test-dir $(RELEASE_BUILD) --output-on-failure -L unit
 	ctest --test-dir $(RELEASE_BUILD) --output-on-failure -R '^golden_frames$$'
+	ctest --test-dir $(RELEASE_BUILD) --output-on-failure -L capture
 	cmake -S . -B $(CLANG_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DGLYPHWERK_CAPTURE=OFF
 	cmake --build $(CLANG_BUILD) --target glyphwerk
-	ctest --test-dir $(CLANG_BUILD) --output-on-failure -R '^golden_frames$$'
+	ctest --test-dir $(CLANG_BUILD) --output-on-failure -R '^(golden_frames|capture_unavailable)$$'
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done

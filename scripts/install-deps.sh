@@ -8,6 +8,7 @@ cmake ninja-build g++ clang pkg-config
 libgtest-dev libgmock-dev libbenchmark-dev
 libopenmpt-dev libsdl2-dev libasound2-dev libpulse-dev
 libvterm-dev libpng-dev zlib1g-dev
+libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev time
 tmux sox openmpt123 xmp pulseaudio pulseaudio-utils
 console-setup-linux
 xvfb xterm x11-apps imagemagick fonts-dejavu-core xdotool libx11-dev

@@ -93,6 +93,21 @@ std::size_t ReadLine(std::FILE* in, std::span<char> buffer) {
 
 }  // namespace
 
+void StartScripted(std::uint32_t startTick) {
+    platform::headless::SetTick(startTick);
+    StartUp(false);
+}
+
+bool RunScriptedFrame(std::uint32_t tick, int order, int row) {
+    platform::headless::SetTick(tick);
+    music::UseScriptedPosition(order, row);
+    const int writesBefore = platform::headless::WriteCount();
+    // The real frame: the timeline and the keyboard poll. A quit flag set
+    // by a position past the last scene does not end the script.
+    RunFrame();
+    return platform::headless::WriteCount() != writesBefore;
+}
+
 int RunFramesMode(std::uint32_t startTick, std::FILE* in, std::FILE* out, bool inWindow) {
     if (inWindow) {
         // Unbuffered, stdio reads no further than the line asked for, so
@@ -101,8 +116,7 @@ int RunFramesMode(std::uint32_t startTick, std::FILE* in, std::FILE* out, bool i
         platform::window::SetConsoleTitle(ConsoleTitle);
         platform::window::SetupConsole(display::ScreenColumns, display::ScreenRows);
     }
-    platform::headless::SetTick(startTick);
-    StartUp(false);
+    StartScripted(startTick);
 
     std::array<char, MaxLineBytes + 1> buffer{};
     long lineNumber = 0;
@@ -132,13 +146,7 @@ int RunFramesMode(std::uint32_t startTick, std::FILE* in, std::FILE* out, bool i
                          lineNumber, platform::Printable(TrimSpaces(text)).c_str());
             return 2;
         }
-        platform::headless::SetTick(line.tick);
-        music::UseScriptedPosition(line.order, line.row);
-        const int writesBefore = platform::headless::WriteCount();
-        // The real frame: the timeline and the keyboard poll. A quit flag set
-        // by a position past the last scene does not end the script.
-        RunFrame();
-        const bool presented = platform::headless::WriteCount() != writesBefore;
+        const bool presented = RunScriptedFrame(line.tick, line.order, line.row);
         if (!WriteRecord(presented, out)) {
             std::fprintf(stderr, "glyphwerk: --frames: cannot write frame record: %s\n", std::strerror(errno));
             return 1;

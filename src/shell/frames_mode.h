@@ -17,4 +17,12 @@ inline constexpr int FrameRecordBytes = 1 + 8000;
 // quitting earlier ends the script there, with status 0.
 int RunFramesMode(std::uint32_t startTick, std::FILE* in, std::FILE* out, bool inWindow = false);
 
+// The two steps every scripted run is made of, frames mode's and the
+// capture's. StartScripted: start-up on the headless backend (without
+// music) with the clock at startTick. RunScriptedFrame: the clock reads
+// tick and the music answers order and row during one real frame; true
+// when the frame presented, its cells then in platform::headless::LastCells.
+void StartScripted(std::uint32_t startTick);
+bool RunScriptedFrame(std::uint32_t tick, int order, int row);
+
 }  // namespace shell

@@ -9,6 +9,7 @@
 #include "platform/printable.h"
 #include "platform/terminal/terminal.h"
 #include "platform/window/window.h"
+#include "shell/capture_mode.h"
 #include "shell/frame_loop.h"
 #include "shell/frames_mode.h"
 #include "shell/music.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
     }
 
     assets::SetExecutablePath(argv[0]);
+    // A capture needs no terminal, display or sound device.
+    if (!options.capturePath.empty()) return shell::RunCapture(options);
 
     const shell::Output output = shell::ChooseOutput(options.frames, options.window,
                                                      platform::terminal::OutputIsTerminal(),

@@ -46,6 +46,26 @@ std::uint32_t ZxxEventCount();
 std::uint8_t LastZxxParameter();
 std::uint8_t ZxxEventParameter(std::uint32_t index);
 
+// The capture's music: no device and no thread. The song is rendered on
+// the calling thread at sampleRate, in pieces of any length the caller
+// asks for, and the position is the one after exactly the audio rendered
+// so far. Returns 1 when the song is loaded (MusicStartError says why not).
+int MusicStartOffline(const char* fileName, int sampleRate);
+
+// Renders the next frames interleaved stereo frames into out (2 * frames
+// floats): the song, then silence once it has ended. Returns the frames of
+// song among them.
+int RenderOffline(float* out, int frames);
+
+// The position after the audio rendered so far: order << 16 | row, the
+// order being the song's number of orders once it has ended.
+std::uint32_t RenderedOffline();
+bool OfflineSongEnded();
+
+// The song's length in seconds as the library computes it (0 without a
+// song): an estimate for progress, never a bound.
+double OfflineSongSeconds();
+
 // Frames mode and tests: from now on the position queries answer these
 // values instead of a player's.
 void UseScriptedPosition(int order, int row);

@@ -14,7 +14,11 @@ class module;
 namespace music::detail {
 
 inline constexpr int SampleRate = 44100;
-// One render step is at most this many frames (10 ms) and never longer
+// The rate the song is rendered at: SampleRate for every device output; the
+// capture renders at the video file's rate instead. Set only while no
+// output runs.
+extern int RenderRate;
+// One render step is at most this many frames (10 ms at SampleRate) and never longer
 // than one tick of the module, so every row start is seen.
 inline constexpr int MaxStepFrames = 441;
 inline constexpr int Channels = 2;
@@ -63,6 +67,9 @@ bool InitOutput();
 bool StartOutput();
 void StopOutput();
 void ResetOutputForTesting();
+// With rendering on the caller no device and no thread play the song: the
+// caller advances it (the capture, and tests).
+void RenderOnCaller(bool onCaller);
 
 // Renders the song on the calling thread, paced by the steady clock, until
 // stop is set or the song ends: the silent output, and the fall-back of an

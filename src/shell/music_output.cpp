@@ -214,6 +214,8 @@ void KeepTimeSilently(const std::atomic<bool>& stop) {
     }
 }
 
+void RenderOnCaller(bool onCaller) { ManualRendering = onCaller; }
+
 void ResetOutputForTesting() {
     StopOutput();
     server::Close();
@@ -227,7 +229,7 @@ namespace testing {
 
 void FailInit(bool fail) { InitFails = fail; }
 
-void UseManualRendering(bool manual) { ManualRendering = manual; }
+void UseManualRendering(bool manual) { detail::RenderOnCaller(manual); }
 
 }  // namespace testing
 

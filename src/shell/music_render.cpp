@@ -24,12 +24,13 @@ std::uint32_t LastRow = NoRowYet;
 int FramesPerTick(openmpt::module& module) {
     const int bpm = static_cast<int>(module.get_current_tempo());
     if (bpm <= 0) return MaxStepFrames;
-    return std::max(1, SampleRate * 5 / 2 / bpm);
+    return std::max(1, RenderRate * 5 / 2 / bpm);
 }
 
 }  // namespace
 
 std::uint32_t RenderedPosition = 0;
+int RenderRate = SampleRate;
 
 void BeginSong() {
     Ended = false;
@@ -42,7 +43,7 @@ int RenderStep(float* out, int maxFrames) {
     if (Module == nullptr || Ended) return 0;
     openmpt::module& module = *Module;
     const int frames = std::min({maxFrames, MaxStepFrames, FramesPerTick(module)});
-    const int rendered = static_cast<int>(module.read_interleaved_stereo(SampleRate, static_cast<std::size_t>(frames), out));
+    const int rendered = static_cast<int>(module.read_interleaved_stereo(RenderRate, static_cast<std::size_t>(frames), out));
     if (rendered < frames) {
         // A short read is the end of the song. libopenmpt then reports order
         // 0 row 0, which would restart the show; the song's number of orders
@@ -65,7 +66,7 @@ int RenderStep(float* out, int maxFrames) {
 
 bool SongEnded() { return Ended; }
 
-std::int64_t FramesToMicros(std::int64_t frames) { return frames * 1'000'000 / SampleRate; }
+std::int64_t FramesToMicros(std::int64_t frames) { return frames * 1'000'000 / RenderRate; }
 
 int RenderFill(float* out, int frames, std::int64_t heardAt) {
     int done = 0;

@@ -20,11 +20,21 @@ const char* UsageText() {
            "                    true shape; narrow: one column a cell (80x50). Default:\n"
            "                    wide when the terminal has 160x50 cells or can be resized\n"
            "  --fps N           send at most N frames a second to the terminal (default\n"
-           "                    60); 0 sends as many as the terminal takes\n"
+           "                    60); 0 sends as many as the terminal takes. With\n"
+           "                    --capture: the video's frame rate (default 60)\n"
            "  --window          show the picture in a window (F11 or Alt+Enter: full screen)\n"
            "  --fullscreen      the window starts full screen (implies --window)\n"
            "  --aspect A        the window's picture shape: 16:10 (square pixels, the\n"
            "                    default) or 4:3, as a 4:3 monitor showed it (implies --window)\n"
+           "  --capture FILE    record the show with its music into a video file (.mp4:\n"
+           "                    H.264 and AAC; .mkv: H.264 and FLAC), faster than real\n"
+           "                    time, with no terminal, display or sound device\n"
+           "  --scale N         capture: the 640x400 picture enlarged N times (1 to 6,\n"
+           "                    default 2: 1280x800); --aspect 4:3 stretches it to 4:3\n"
+           "  --lossless        capture: FFV1 video, every pixel exact (.mkv only)\n"
+           "  --from S, --to S  capture: only the part between these seconds (default:\n"
+           "                    the whole show, until its music ends)\n"
+           "  --quiet           capture: no progress bar and no summary line\n"
            "  --frames          headless: read 'TICK ORDER ROW' lines on stdin, write\n"
            "                    one 8001-byte frame record per line on stdout\n"
            "  --start-tick N    frames mode: the clock reading at start-up (default 0)\n"
@@ -33,6 +43,8 @@ const char* UsageText() {
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
+    // The last option given that only a capture takes, if any.
+    const char* captureOnly = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
@@ -100,11 +112,80 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
                 error = std::string("--start-tick: not a tick count: ") + value;
                 return false;
             }
+        } else if (std::strcmp(arg, "--capture") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                error = "--capture needs a file name (ending in .mp4 or .mkv)";
+                return false;
+            }
+            options.capturePath = argv[++i];
+        } else if (std::strcmp(arg, "--scale") == 0) {
+            const char* value = i + 1 < argc ? argv[++i] : "";
+            const char* end = value + std::strlen(value);
+            const auto [ptr, ec] = std::from_chars(value, end, options.scale);
+            if (ec != std::errc{} || ptr != end || *value == '\0' || options.scale < 1 ||
+                options.scale > MaxCaptureScale) {
+                error = std::string("--scale: a whole number from 1 to ") + std::to_string(MaxCaptureScale) +
+                        ", not \"" + value + "\"";
+                return false;
+            }
+            captureOnly = "--scale";
+        } else if (std::strcmp(arg, "--lossless") == 0) {
+            options.lossless = true;
+            captureOnly = "--lossless";
+        } else if (std::strcmp(arg, "--from") == 0 || std::strcmp(arg, "--to") == 0) {
+            const char* value = i + 1 < argc ? argv[++i] : "";
+            std::int64_t& bound = arg[2] == 'f' ? options.fromMs : options.toMs;
+            if (!ParseSeconds(value, bound)) {
+                error = std::string(arg) + ": seconds, such as 12 or 12.5, not \"" + value + "\"";
+                return false;
+            }
+            captureOnly = arg;
+        } else if (std::strcmp(arg, "--quiet") == 0) {
+            options.quiet = true;
+            captureOnly = "--quiet";
         } else {
             error = std::string("unknown option: ") + arg;
             return false;
         }
     }
+    if (options.capturePath.empty()) {
+        if (captureOnly != nullptr) {
+            error = std::string(captureOnly) + " goes with --capture";
+            return false;
+        }
+        return true;
+    }
+    if (options.frames) {
+        error = "--capture and --frames cannot be combined";
+        return false;
+    }
+    if (options.framesPerSecond == 0) {
+        error = "--fps: a capture needs a frame rate of at least 1";
+        return false;
+    }
+    if (options.toMs != NoEnd && options.toMs <= options.fromMs) {
+        error = "--to must come after --from";
+        return false;
+    }
+    return true;
+}
+
+bool ParseSeconds(const char* text, std::int64_t& milliseconds) {
+    std::int64_t whole = 0;
+    int digits = 0;
+    const char* c = text;
+    for (; *c >= '0' && *c <= '9'; ++c, ++digits) {
+        whole = whole * 10 + (*c - '0');
+        if (whole > MaxCaptureSeconds) return false;
+    }
+    std::int64_t thousandths = 0;
+    if (*c == '.') {
+        ++c;
+        // Digits past the third decimal are below the clock's millisecond.
+        for (int place = 100; *c >= '0' && *c <= '9'; ++c, place /= 10, ++digits) thousandths += (*c - '0') * place;
+    }
+    if (*c != '\0' || digits == 0) return false;
+    milliseconds = whole * 1000 + thousandths;
     return true;
 }
 

@@ -15,6 +15,16 @@ inline constexpr int DefaultFramesPerSecond = 60;
 // would round to nothing.
 inline constexpr int MaxFramesPerSecond = 1000;
 
+inline constexpr int DefaultCaptureScale = 2;
+inline constexpr int MaxCaptureScale = 6;
+inline constexpr std::int64_t NoEnd = -1;
+// --from and --to: seconds, at most this many.
+inline constexpr std::int64_t MaxCaptureSeconds = 1'000'000;
+
+// "12", "12.5", "0.125": seconds as whole milliseconds, rounded down;
+// false for anything else (a sign, an exponent, no digits, too large).
+bool ParseSeconds(const char* text, std::int64_t& milliseconds);
+
 struct Options {
     bool help = false;
     bool version = false;
@@ -27,6 +37,16 @@ struct Options {
     bool window = false;          // show the picture in a window (also set by the two below)
     bool fullscreen = false;      // the window starts full screen
     bool aspect4x3 = false;       // the window shows the picture at 4:3 (default 16:10)
+
+    // Video capture: the show into this file (empty: no capture); the
+    // picture enlarged by scale, lossless FFV1 video, the part of the show
+    // from fromMs to toMs (NoEnd: to the end of the music), no progress.
+    std::string capturePath;
+    int scale = DefaultCaptureScale;
+    bool lossless = false;
+    std::int64_t fromMs = 0;
+    std::int64_t toMs = NoEnd;
+    bool quiet = false;
 };
 
 // Parses argv. On a bad option returns false with a one-line message in error.

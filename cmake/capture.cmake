@@ -1,0 +1,25 @@
+# The video capture (--capture): FFmpeg's libraries when they are there,
+# else a stand-in that says the capture is not in this build.
+# GLYPHWERK_CAPTURE=OFF leaves them out even when installed.
+option(GLYPHWERK_CAPTURE "Build --capture with FFmpeg's libraries when they are found" ON)
+set(capture_dir ${CMAKE_SOURCE_DIR}/src/platform/capture)
+set(GLYPHWERK_CAPTURE_FOUND OFF)
+if(GLYPHWERK_CAPTURE AND WIN32)
+  # The temporary file and its rename are POSIX calls (mkstemp, fchmod).
+  message(STATUS "--capture is left out of Windows builds")
+elseif(GLYPHWERK_CAPTURE)
+  pkg_check_modules(FFMPEG IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
+  if(FFMPEG_FOUND)
+    set(GLYPHWERK_CAPTURE_FOUND ON)
+  else()
+    message(STATUS "FFmpeg's libraries not found: --capture is left out of this build")
+  endif()
+endif()
+if(GLYPHWERK_CAPTURE_FOUND)
+  file(GLOB capture_sources CONFIGURE_DEPENDS ${capture_dir}/*.cpp)
+  list(FILTER capture_sources EXCLUDE REGEX "/unavailable\\.cpp$")
+  target_sources(glyphwerk_core PRIVATE ${capture_sources})
+  target_link_libraries(glyphwerk_core PUBLIC PkgConfig::FFMPEG)
+else()
+  target_sources(glyphwerk_core PRIVATE ${capture_dir}/unavailable.cpp)
+endif()
