@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (child == 0) {
+        // A terminal of its own, not the multiplexer the test may run in.
+        unsetenv("TMUX");
+        setenv("TERM", "xterm-256color", 1);
         execv(argv[5], argv + 5);
         std::perror(argv[5]);
         _exit(127);

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <string_view>
 
@@ -84,6 +85,16 @@ void ApplyPixelArea() {
     ResetPictureFrames(sixel ? PictureFormat::Sixel : PictureFormat::Kitty, place);
 }
 
+// tmux and screen take an APC string for a title (tmux the pane's, screen
+// its status line) and never pass the kitty query on: inside them it is
+// not sent.
+bool InsideMultiplexer() {
+    const char* tmux = std::getenv("TMUX");
+    const char* term = std::getenv("TERM");
+    const std::string_view name = term != nullptr ? term : "";
+    return (tmux != nullptr && *tmux != '\0') || name.substr(0, 6) == "screen" || name.substr(0, 4) == "tmux";
+}
+
 // Asks the terminal what it draws (only what the choice needs) and picks
 // the drawing; the cell size found is kept in Area.
 Drawing ProbeGraphics() {
@@ -92,7 +103,7 @@ Drawing ProbeGraphics() {
     // Without the keyboard the answers could not be read, and would reach
     // the shell after the show.
     if (KeyboardFd() >= 0) {
-        replies = ProbeTerminal(KeyboardFd(), ScreenFd(), choice == GraphicsChoice::Auto,
+        replies = ProbeTerminal(KeyboardFd(), ScreenFd(), choice == GraphicsChoice::Auto && !InsideMultiplexer(),
                                 choice != GraphicsChoice::Kitty, ProbeTimeoutMs);
     }
     const TerminalSize cells = QueryTerminalSize();
