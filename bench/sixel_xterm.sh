@@ -19,6 +19,7 @@ sleep 1
 "$build/bench/bench_encoder_walk" --sixel-stream "$work/walk.six" > "$work/figures.txt"
 frames=$(sed -n 's/^walk: \([0-9]*\) presented frames/\1/p' "$work/figures.txt")
 bytes=$(wc -c < "$work/walk.six")
+images=$(grep -a -o 'P0;1;0q' "$work/walk.six" | wc -l)
 # Sixel display mode on, the frames, then a DA1 whose answer can only come
 # once xterm has parsed everything before it.
 cat > "$work/play.sh" << 'PLAY'
@@ -38,6 +39,7 @@ DISPLAY=$display xterm -ti vt340 -fa 'DejaVu Sans Mono' -fs 10 -geometry 160x50+
 i=0
 while [ ! -s "$work/time" ]; do i=$((i + 1)); [ $i -le 1200 ] || { echo "sixel_xterm: no end"; exit 1; }; sleep 0.1; done
 read -r start end < "$work/time"
-awk -v s="$start" -v e="$end" -v f="$frames" -v b="$bytes" 'BEGIN {
-    printf "xterm took %d sixel frames (%.1f MB, %.0f bytes a frame) in %.2f s: %.1f frames a second\n",
-           f, b / 1e6, b / f, e - s, f / (e - s) }'
+# Frames that repeat the last one send nothing, so images are fewer.
+awk -v s="$start" -v e="$end" -v f="$frames" -v n="$images" -v b="$bytes" 'BEGIN {
+    printf "xterm took the walk'"'"'s %d frames (%.1f s at 60 fps; %d sixel images, %.1f MB, %.0f bytes a frame) " \
+           "in %.2f s: %.0f frames a second, %.0f images a second\n", f, f / 60, n, b / 1e6, b / f, e - s, f / (e - s), n / (e - s) }'

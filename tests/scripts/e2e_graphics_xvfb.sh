@@ -6,6 +6,7 @@
 # screenshot of the text area must hold the logo picture (the
 # rasteriser's, from the previewer) at a whole-number scale with its aspect
 # 1.6 +/- 0.05, only palette colours in it and black around it.
+# SHOTS_DIR=DIR keeps the screenshots there as NAME.png.
 set -eu
 : "${GLYPHWERK:?}" "${BUILD_DIR:?}"
 for tool in Xvfb xterm xwd xdotool convert; do
@@ -51,7 +52,7 @@ look() {
         [ "${equal%.*}" -ge 95 ] && break
     done
     echo "$name: $found"
-    cp "$work/shot.xwd" "$work/$name.xwd"
+    [ -n "${SHOTS_DIR:-}" ] && convert "$work/shot.xwd" "$SHOTS_DIR/$name.png"
     echo "$found" | awk -v name="$name" '
         { for (i = 1; i <= NF; i++) { if ($i == "aspect") aspect = $(i + 1) + 0
                                       if ($i == "pixels") foreign = $(i - 1); if ($i == "outside") outside = $(i - 1) } }

@@ -70,7 +70,9 @@ void MeasurePixelArea() {
     const TerminalSize cells = QueryTerminalSize();
     const PixelSize pixels = QueryPixelSize();
     if (pixels.width > 0 && pixels.height > 0) {
-        Area = {pixels.width, pixels.height, pixels.width / cells.columns, pixels.height / cells.rows};
+        // Whole cells only: some terminals (xterm) count their border in.
+        const int cellWidth = pixels.width / cells.columns, cellHeight = pixels.height / cells.rows;
+        Area = {cellWidth * cells.columns, cellHeight * cells.rows, cellWidth, cellHeight};
     } else if (Area.cellWidth > 0 && Area.cellHeight > 0) {
         Area.width = Area.cellWidth * cells.columns;
         Area.height = Area.cellHeight * cells.rows;
@@ -111,8 +113,8 @@ Drawing ProbeGraphics() {
         Area = {replies.cellWidth * cells.columns, replies.cellHeight * cells.rows, replies.cellWidth,
                 replies.cellHeight};
     } else if (replies.areaWidth > 0 && replies.areaHeight > 0) {
-        Area = {replies.areaWidth, replies.areaHeight, replies.areaWidth / cells.columns,
-                replies.areaHeight / cells.rows};
+        const int cellWidth = replies.areaWidth / cells.columns, cellHeight = replies.areaHeight / cells.rows;
+        Area = {cellWidth * cells.columns, cellHeight * cells.rows, cellWidth, cellHeight};
     }
     SixelMaxWidth = replies.sixelMaxWidth;
     SixelMaxHeight = replies.sixelMaxHeight;
