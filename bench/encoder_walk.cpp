@@ -23,43 +23,15 @@
 #include "assets/data_files.h"
 #include "display/canvas.h"
 #include "display/cell_raster.h"
-#include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "platform/terminal/encoder.h"
 #include "platform/terminal/layout.h"
 #include "platform/terminal/picture_frames.h"
 #include "platform/terminal/wide_cells.h"
-#include "shell/frame_loop.h"
-#include "shell/music.h"
+#include "walk_frames.h"
 
 namespace {
 
 using platform::terminal::CellWidth;
-
-// The presented frames of the walk, in order.
-std::vector<display::CellBuffer> WalkFrames(const char* scriptPath) {
-    std::vector<display::CellBuffer> frames;
-    std::FILE* script = std::fopen(scriptPath, "r");
-    if (script == nullptr) {
-        std::perror(scriptPath);
-        return frames;
-    }
-    platform::UseBackend(platform::Backend::Headless);
-    platform::headless::Reset();
-    platform::headless::SetTick(100000);
-    shell::StartUp(false);
-    unsigned long tick = 0;
-    int order = 0, row = 0;
-    while (std::fscanf(script, "%lu %d %d", &tick, &order, &row) == 3) {
-        platform::headless::SetTick(static_cast<std::uint32_t>(tick));
-        music::UseScriptedPosition(order, row);
-        const int writes = platform::headless::WriteCount();
-        shell::RunFrame();
-        if (platform::headless::WriteCount() != writes) frames.push_back(platform::headless::LastCells());
-    }
-    std::fclose(script);
-    return frames;
-}
 
 // Does the frame scroll (SU or SD: CSI, digits, S or T)?
 bool Scrolls(std::string_view bytes) {
@@ -101,14 +73,6 @@ void AddBreakdown(std::string_view bytes, Breakdown& into) {
             ++at;
         }
     }
-}
-
-// The thread's CPU time: on a machine shared with builds the wall clock
-// counts other programs' turns as well.
-double CpuMicroseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
 struct Figures {
