@@ -3,8 +3,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -26,6 +26,9 @@
 namespace platform::terminal {
 
 namespace {
+
+// How the frames leave, once the terminal has been asked.
+enum class Drawing { Cells, Sixel, Kitty };
 
 Options Chosen;
 bool ConsoleTaken = false;
@@ -87,14 +90,19 @@ void ApplyPixelArea() {
     ResetPictureFrames(sixel ? PictureFormat::Sixel : PictureFormat::Kitty, place);
 }
 
-// tmux and screen take an APC string for a title (tmux the pane's, screen
-// its status line) and never pass the kitty query on: inside them it is
-// not sent.
-bool InsideMultiplexer() {
+// Where the kitty query would show: tmux and screen take an APC string for
+// a title (tmux the pane's, screen its status line) and never pass it on,
+// and the Linux console prints it. There it is not sent.
+bool KittyQueryShows() {
+    constexpr std::string_view Shows[] = {"screen", "tmux", "linux"};
     const char* tmux = std::getenv("TMUX");
+    if (tmux != nullptr && *tmux != '\0') return true;
     const char* term = std::getenv("TERM");
     const std::string_view name = term != nullptr ? term : "";
-    return (tmux != nullptr && *tmux != '\0') || name.substr(0, 6) == "screen" || name.substr(0, 4) == "tmux";
+    for (const std::string_view prefix : Shows) {
+        if (name.substr(0, prefix.size()) == prefix) return true;
+    }
+    return false;
 }
 
 // Asks the terminal what it draws (only what the choice needs) and picks
@@ -105,7 +113,7 @@ Drawing ProbeGraphics() {
     // Without the keyboard the answers could not be read, and would reach
     // the shell after the show.
     if (KeyboardFd() >= 0) {
-        replies = ProbeTerminal(KeyboardFd(), ScreenFd(), choice == GraphicsChoice::Auto && !InsideMultiplexer(),
+        replies = ProbeTerminal(KeyboardFd(), ScreenFd(), choice == GraphicsChoice::Auto && !KittyQueryShows(),
                                 choice != GraphicsChoice::Kitty, ProbeTimeoutMs);
     }
     const TerminalSize cells = QueryTerminalSize();
@@ -167,8 +175,6 @@ std::uint32_t GetTickCount() {
 }
 
 void SetConsoleTitle(const char* title) { WriteTitle(title); }
-
-Drawing CurrentDrawing() { return Drawn; }
 
 void SetupConsole(int width, int height) {
     // Ask for room for wide cells first; the first present asks for the

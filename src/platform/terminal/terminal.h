@@ -33,9 +33,6 @@ struct Options {
     const std::uint8_t* font = nullptr;
 };
 
-// What the show was drawn as, once SetupConsole has asked the terminal.
-enum class Drawing { Cells, Sixel, Kitty };
-Drawing CurrentDrawing();
 
 // Chooses the options; call before SetupConsole.
 void Configure(const Options& options);
