@@ -4,7 +4,9 @@
 // (kitty: the kitty graphics reply and DA1 without sixel; sixel: xterm's
 // vt340 replies with DA1 attribute 4; plain: DA1 alone; silent: nothing).
 // After 3 s of frames it sends Escape (EXIT esc) or SIGTERM (EXIT term) and
-// reads to the end. Checks that the frames were EXPECT (kitty, sixel or
+// reads to the end; EXIT suspend sends SIGTSTP at 2 s first (with no shell
+// to stop it for, the program gives the terminal back and takes it again at
+// once) and then Escape. Checks that the frames were EXPECT (kitty, sixel or
 // cells), that the first came only after the answer or the time-out, that
 // the program quit as asked, and that it gave the terminal back: the
 // kitty image deleted, sixel display mode reset, before the alternate
@@ -43,7 +45,8 @@ void Check(bool ok, const char* what) {
 
 int main(int argc, char** argv) {
     if (argc < 6 || std::strcmp(argv[4], "--") != 0) {
-        std::fputs("usage: fake-terminal kitty|sixel|plain|silent kitty|sixel|cells esc|term -- PROGRAM ARGS...\n", stderr);
+        std::fputs("usage: fake-terminal kitty|sixel|plain|silent kitty|sixel|cells esc|term|suspend -- PROGRAM ARGS...\n",
+                   stderr);
         return 2;
     }
     const std::string answer = argv[1], expect = argv[2], exitWay = argv[3];
@@ -66,6 +69,7 @@ int main(int argc, char** argv) {
     const Clock::time_point start = Clock::now();
     Clock::time_point asked{}, firstFrame{};
     bool answered = false, quitSent = false, endedEarly = false;
+    std::size_t suspendedAt = std::string::npos;
     std::size_t framesAt = std::string::npos;
     const char* frameMark = expect == "kitty" ? "\x1b_Ga=T" : expect == "sixel" ? "\x1bP0;1;0q" : "\x1b[?2026h";
     for (;;) {
@@ -87,6 +91,10 @@ int main(int argc, char** argv) {
             answered = true;
         }
         if (framesAt == std::string::npos && (framesAt = screen.find(frameMark)) != std::string::npos) firstFrame = now;
+        if (exitWay == "suspend" && suspendedAt == std::string::npos && now - start > std::chrono::seconds(2)) {
+            suspendedAt = screen.size();
+            kill(child, SIGTSTP);
+        }
         if (!quitSent && now - start > std::chrono::seconds(3)) {
             quitSent = true;
             if (exitWay == "term") {
@@ -123,6 +131,20 @@ int main(int argc, char** argv) {
         Check(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM, "killed by SIGTERM");
     } else {
         Check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "Escape quits with status 0");
+    }
+    if (exitWay == "suspend" && suspendedAt != std::string::npos) {
+        // Given back (the alternate screen left, graphics modes before it),
+        // taken again, and the whole picture drawn anew.
+        const std::string after = screen.substr(suspendedAt);
+        const std::size_t left = after.find("\x1b[?1049l"), retaken = after.find("\x1b[?1049h", left);
+        const std::string release = expect == "kitty" ? "\x1b_Ga=d,d=I,i=1,q=2\x1b\\" : "\x1b[?80l";
+        Check(left != std::string::npos && after.rfind(release, left) != std::string::npos,
+              "a suspend gives the terminal back, graphics first");
+        const bool sixelModeAgain = retaken != std::string::npos && after.find("\x1b[?80h", retaken) != std::string::npos;
+        Check(retaken != std::string::npos && sixelModeAgain == (expect == "sixel"), "a resume takes it again");
+        Check(retaken != std::string::npos && after.find("\x1b[2J", retaken) != std::string::npos &&
+                  after.find(frameMark, retaken) != std::string::npos,
+              "and redraws the whole picture");
     }
     const std::size_t leave = screen.rfind("\x1b[?1049l");
     Check(leave != std::string::npos, "the alternate screen is left");

@@ -4,7 +4,8 @@
 # graphics, or not at all: auto picks kitty, sixel, cells and (after the
 # time-out) cells; an explicit --output is kept whatever the answer, and
 # --output cells asks nothing. Escape and SIGTERM both give the terminal
-# back with the image deleted and sixel display mode reset.
+# back with the image deleted and sixel display mode reset; a suspend does
+# too, and the resume takes it again and redraws.
 set -eu
 : "${GLYPHWERK:?}" "${BUILD_DIR:?}"
 cd "$BUILD_DIR"
@@ -23,5 +24,7 @@ run silent cells esc
 run silent kitty esc --output kitty
 run sixel sixel esc --output sixel
 run kitty cells esc --output cells
+run kitty kitty suspend
+run sixel sixel suspend
 [ "$failed" -eq 0 ] || { echo "e2e_graphics_pty: failed"; exit 1; }
 echo "e2e_graphics_pty: ok"
