@@ -3,8 +3,13 @@
 // from start tick 100000 as frames mode would), then each presented frame
 // encoded in narrow and wide cells, 16 colours and true colour. Prints bytes
 // and CPU microseconds a frame (best of a few rounds), how many frames
-// scroll, and where the bytes go.
-//   bench_encoder_walk [SCRIPT]   (default: the walk in the source tree)
+// scroll, and where the bytes go. Then the same frames as pictures: sixel
+// and kitty graphics at 1x and 2x, bytes and encoding microseconds a frame
+// (the rasteriser's cost apart), as the terminal backend sends them.
+//   bench_encoder_walk [SCRIPT] [--sixel-stream FILE]
+// (default: the walk in the source tree); --sixel-stream also writes the
+// walk's sixel frames at 1x, as sent, to FILE (bench/sixel_xterm.sh plays
+// it to xterm).
 
 #include <time.h>
 #include <unistd.h>
@@ -15,43 +20,18 @@
 #include <string_view>
 #include <vector>
 
+#include "assets/data_files.h"
 #include "display/canvas.h"
-#include "platform/headless/headless.h"
-#include "platform/platform.h"
+#include "display/cell_raster.h"
 #include "platform/terminal/encoder.h"
 #include "platform/terminal/layout.h"
+#include "platform/terminal/picture_frames.h"
 #include "platform/terminal/wide_cells.h"
-#include "shell/frame_loop.h"
-#include "shell/music.h"
+#include "walk_frames.h"
 
 namespace {
 
 using platform::terminal::CellWidth;
-
-// The presented frames of the walk, in order.
-std::vector<display::CellBuffer> WalkFrames(const char* scriptPath) {
-    std::vector<display::CellBuffer> frames;
-    std::FILE* script = std::fopen(scriptPath, "r");
-    if (script == nullptr) {
-        std::perror(scriptPath);
-        return frames;
-    }
-    platform::UseBackend(platform::Backend::Headless);
-    platform::headless::Reset();
-    platform::headless::SetTick(100000);
-    shell::StartUp(false);
-    unsigned long tick = 0;
-    int order = 0, row = 0;
-    while (std::fscanf(script, "%lu %d %d", &tick, &order, &row) == 3) {
-        platform::headless::SetTick(static_cast<std::uint32_t>(tick));
-        music::UseScriptedPosition(order, row);
-        const int writes = platform::headless::WriteCount();
-        shell::RunFrame();
-        if (platform::headless::WriteCount() != writes) frames.push_back(platform::headless::LastCells());
-    }
-    std::fclose(script);
-    return frames;
-}
 
 // Does the frame scroll (SU or SD: CSI, digits, S or T)?
 bool Scrolls(std::string_view bytes) {
@@ -95,14 +75,6 @@ void AddBreakdown(std::string_view bytes, Breakdown& into) {
     }
 }
 
-// The thread's CPU time: on a machine shared with builds the wall clock
-// counts other programs' turns as well.
-double CpuMicroseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
-}
-
 struct Figures {
     double bytesPerFrame;
     double usPerFrame;
@@ -142,12 +114,59 @@ Figures Encode(const std::vector<display::CellBuffer>& frames, CellWidth width, 
     return figures;
 }
 
+// The walk as pictures through the terminal backend's picture frames, at
+// scale, placed at the top left; the stream goes to streamOut when given.
+void EncodePictures(const std::vector<display::CellBuffer>& frames, platform::terminal::PictureFormat format,
+                    int scale, std::FILE* streamOut) {
+    using namespace platform::terminal;
+    const PixelArea area{display::PictureWidth * scale, display::PictureHeight * scale, 8 * scale, 8 * scale};
+    const PicturePlacement place = PlacePicture(area, 0, 0, format == PictureFormat::Sixel ? SixelBandHeight : 1);
+    std::vector<std::uint8_t> pictures(frames.size() * display::PicturePixels);
+    double rasterUs = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        const double start = CpuMicroseconds();
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            display::RasteriseIndices(frames[f], display::CellFont,
+                                      std::span(&pictures[f * display::PicturePixels], display::PicturePixels));
+        }
+        rasterUs = std::min(rasterUs, (CpuMicroseconds() - start) / static_cast<double>(frames.size()));
+    }
+    double best = 1e30, bytesPerFrame = 0;
+    std::size_t largest = 0;
+    int sent = 0;
+    for (int round = 0; round < 3; ++round) {
+        ResetPictureFrames(format, place);
+        std::size_t bytes = 0;
+        sent = 0;
+        const double start = CpuMicroseconds();
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            const std::string_view out = EncodePictureFrame(IndexPicture(&pictures[f * display::PicturePixels], display::PicturePixels));
+            bytes += out.size();
+            largest = std::max(largest, out.size());
+            sent += out.empty() ? 0 : 1;
+            if (round == 0 && streamOut != nullptr) std::fwrite(out.data(), 1, out.size(), streamOut);
+        }
+        best = std::min(best, (CpuMicroseconds() - start) / static_cast<double>(frames.size()));
+        bytesPerFrame = static_cast<double>(bytes) / static_cast<double>(frames.size());
+    }
+    std::printf("%-6s %dx        %7.0f bytes/frame %7.1f us/frame (rasterising %.1f more), largest %zu, %d frames sent\n",
+                format == PictureFormat::Sixel ? "sixel" : "kitty", scale, bytesPerFrame, best, rasterUs, largest, sent);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // The build's data, wherever the benchmark is started from.
     if (chdir(GLYPHWERK_DATA_DIR "/..") != 0) std::perror(GLYPHWERK_DATA_DIR);
-    const char* script = argc > 1 ? argv[1] : GLYPHWERK_SOURCE_DIR "/bench/show60.txt";
+    const char* script = GLYPHWERK_SOURCE_DIR "/bench/show60.txt";
+    const char* streamPath = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--sixel-stream" && i + 1 < argc) {
+            streamPath = argv[++i];
+        } else {
+            script = argv[i];
+        }
+    }
     const std::vector<display::CellBuffer> frames = WalkFrames(script);
     if (frames.empty()) return 1;
     std::printf("walk: %zu presented frames\n", frames.size());
@@ -162,5 +181,15 @@ int main(int argc, char** argv) {
                         b.glyphs, b.colours, b.motion, b.erases, b.scrolls, b.other);
         }
     }
+    if (!assets::CheckCellFont()) return 1;
+    std::FILE* stream = streamPath != nullptr ? std::fopen(streamPath, "wb") : nullptr;
+    if (streamPath != nullptr && stream == nullptr) std::perror(streamPath);
+    for (const auto format : {platform::terminal::PictureFormat::Sixel, platform::terminal::PictureFormat::Kitty}) {
+        for (const int scale : {1, 2}) {
+            const bool streamThis = format == platform::terminal::PictureFormat::Sixel && scale == 1;
+            EncodePictures(frames, format, scale, streamThis ? stream : nullptr);
+        }
+    }
+    if (stream != nullptr) std::fclose(stream);
     return 0;
 }

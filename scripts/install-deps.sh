@@ -12,6 +12,7 @@ libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ti
 tmux sox openmpt123 xmp pulseaudio pulseaudio-utils
 console-setup-linux
 xvfb xterm x11-apps imagemagick fonts-dejavu-core xdotool libx11-dev
+kitty libgl1-mesa-dri
 "
 
 missing=""

@@ -55,7 +55,10 @@ int main(int argc, char** argv) {
     const bool frames = output == shell::Output::Frames || output == shell::Output::FramesAndWindow;
     // Every data file is checked before anything is shown.
     bool sound = assets::CheckDataFiles(false);
-    if (shell::DrawsPixels(output)) sound = assets::CheckCellFont() && sound;
+    // Pictures in the terminal are drawn with the cell font as well.
+    const bool terminalPictures =
+        output == shell::Output::Terminal && options.terminalOutput != shell::TerminalOutput::Cells;
+    if (shell::DrawsPixels(output) || terminalPictures) sound = assets::CheckCellFont() && sound;
     if (!sound) return 1;
     // Without a module to play there is no music time to keep: the show
     // stays on its opening scene until Escape. Said once, here, before the
@@ -96,8 +99,16 @@ int main(int argc, char** argv) {
         const auto cells = options.cells == shell::CellsOption::Wide     ? platform::terminal::CellChoice::Wide
                            : options.cells == shell::CellsOption::Narrow ? platform::terminal::CellChoice::Narrow
                                                                          : platform::terminal::CellChoice::Auto;
-        platform::terminal::Configure(
-            {.truecolor = options.truecolor, .cells = cells, .framesPerSecond = options.framesPerSecond});
+        // In the order of shell::TerminalOutput.
+        static_assert(static_cast<int>(shell::TerminalOutput::Kitty) == 3);
+        constexpr platform::terminal::GraphicsChoice graphics[] = {
+            platform::terminal::GraphicsChoice::Auto, platform::terminal::GraphicsChoice::Cells,
+            platform::terminal::GraphicsChoice::Sixel, platform::terminal::GraphicsChoice::Kitty};
+        platform::terminal::Configure({.truecolor = options.truecolor,
+                                       .cells = cells,
+                                       .framesPerSecond = options.framesPerSecond,
+                                       .graphics = graphics[static_cast<int>(options.terminalOutput)],
+                                       .font = display::CellFont.data()});
     }
 
     const int status = shell::RunShow();

@@ -19,6 +19,11 @@ const char* UsageText() {
            "                    wide: two terminal columns a cell (160x50), the picture's\n"
            "                    true shape; narrow: one column a cell (80x50). Default:\n"
            "                    wide when the terminal has 160x50 cells or can be resized\n"
+           "  --output auto|cells|sixel|kitty\n"
+           "                    how the terminal shows the show: cells, or the 640x400\n"
+           "                    picture as sixel or kitty graphics, enlarged by whole\n"
+           "                    numbers to fit. Default auto: kitty graphics where the\n"
+           "                    terminal answers for them, else sixel, else cells\n"
            "  --fps N           send at most N frames a second to the terminal (default\n"
            "                    60); 0 sends as many as the terminal takes. With\n"
            "                    --capture: the video's frame rate (default 60)\n"
@@ -69,6 +74,24 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
                 options.cells = CellsOption::Narrow;
             } else {
                 error = std::string("--cells: wide or narrow, not: ") + value;
+                return false;
+            }
+        } else if (std::strcmp(arg, "--output") == 0) {
+            constexpr struct {
+                const char* name;
+                TerminalOutput output;
+            } outputs[] = {{"auto", TerminalOutput::Auto}, {"cells", TerminalOutput::Cells},
+                           {"sixel", TerminalOutput::Sixel}, {"kitty", TerminalOutput::Kitty}};
+            const char* value = i + 1 < argc ? argv[++i] : "";
+            bool known = false;
+            for (const auto& o : outputs) {
+                if (std::strcmp(value, o.name) == 0) {
+                    options.terminalOutput = o.output;
+                    known = true;
+                }
+            }
+            if (!known) {
+                error = std::string("--output: auto, cells, sixel or kitty, not \"") + value + "\"";
                 return false;
             }
         } else if (std::strcmp(arg, "--fps") == 0) {

@@ -10,6 +10,10 @@ namespace shell {
 // the terminal has room, or always narrow or wide.
 enum class CellsOption { Auto, Narrow, Wide };
 
+// How a terminal shows the frames: asked of the terminal (kitty graphics,
+// else sixel, else cells), or always cells, sixel or kitty graphics.
+enum class TerminalOutput { Auto, Cells, Sixel, Kitty };
+
 inline constexpr int DefaultFramesPerSecond = 60;
 // Above this --fps is refused: no display refreshes so fast, and a slot
 // would round to nothing.
@@ -33,6 +37,7 @@ struct Options {
     bool mute = false;            // no audio device: the music runs silently in time
     bool truecolor = false;       // 24-bit colours in the terminal
     CellsOption cells = CellsOption::Auto;
+    TerminalOutput terminalOutput = TerminalOutput::Auto;
     int framesPerSecond = DefaultFramesPerSecond;  // terminal presents a second at most; 0: no limit
     bool window = false;          // show the picture in a window (also set by the two below)
     bool fullscreen = false;      // the window starts full screen

@@ -79,6 +79,34 @@ TEST(Options, CellsAndFramesPerSecond) {
     }
 }
 
+TEST(Options, TerminalOutput) {
+    using shell::TerminalOutput;
+    const struct {
+        std::vector<std::string> words;
+        bool ok;
+        TerminalOutput output;
+    } cases[] = {
+        {{}, true, TerminalOutput::Auto},  // asked of the terminal
+        {{"--output", "auto"}, true, TerminalOutput::Auto},
+        {{"--output", "cells"}, true, TerminalOutput::Cells},
+        {{"--output", "sixel"}, true, TerminalOutput::Sixel},
+        {{"--output", "kitty"}, true, TerminalOutput::Kitty},
+        {{"--output", "Kitty"}, false, {}},  // names are exact
+        {{"--output", "window"}, false, {}},
+        {{"--output"}, false, {}},  // value missing
+    };
+    for (const auto& c : cases) {
+        shell::Options options;
+        std::string error;
+        ASSERT_EQ(Parse(c.words, options, error), c.ok) << (c.words.size() > 1 ? c.words[1] : "");
+        if (c.ok) {
+            EXPECT_EQ(options.terminalOutput, c.output);
+        } else {
+            EXPECT_NE(error.find("--output"), std::string::npos) << error;
+        }
+    }
+}
+
 class FrameLoop : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -3,21 +3,32 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <string_view>
 
+#include "display/cell_raster.h"
 #include "platform/terminal/encoder.h"
+#include "platform/terminal/graphics_probe.h"
+#include "platform/terminal/kitty_encoder.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/layout.h"
+#include "platform/terminal/picture_frames.h"
+#include "platform/terminal/picture_placement.h"
+#include "platform/terminal/sixel_encoder.h"
 #include "platform/terminal/tty.h"
 #include "platform/terminal/wide_cells.h"
 
 namespace platform::terminal {
 
 namespace {
+
+// How the frames leave, once the terminal has been asked.
+enum class Drawing { Cells, Sixel, Kitty };
 
 Options Chosen;
 bool ConsoleTaken = false;
@@ -31,6 +42,19 @@ bool SizeChecked = false;
 bool FellBack = false;
 TerminalSize FallbackSize{};
 
+// Pictures: what the terminal was found to draw, its text area and cell in
+// pixels as last known, the largest sixel image it takes (0: no limit
+// known), and the picture of the frame being sent.
+Drawing Drawn = Drawing::Cells;
+PixelArea Area;
+int SixelMaxWidth = 0;
+int SixelMaxHeight = 0;
+std::array<std::uint8_t, display::PicturePixels> Picture;
+
+// How long start-up waits for the terminal's answers at most: a terminal
+// answers at once, an SSH link in a round trip.
+constexpr int ProbeTimeoutMs = 200;
+
 bool WideFits(TerminalSize size) {
     return size.columns >= FrameColumns(CellWidth::Wide) && size.rows >= display::ScreenRows;
 }
@@ -41,6 +65,74 @@ void ApplyTerminalSize() {
     if (Chosen.cells == CellChoice::Wide && Width == CellWidth::Narrow) FallbackSize = size;
     ResetEncoder(ComputeLayout(size.columns, size.rows, FrameColumns(Width), display::ScreenRows), Chosen.truecolor,
                  Width);
+}
+
+// The text area in pixels now: from the terminal driver when it knows,
+// else the cell size found before times the cells.
+void MeasurePixelArea() {
+    const TerminalSize cells = QueryTerminalSize();
+    const PixelSize pixels = QueryPixelSize();
+    if (pixels.width > 0 && pixels.height > 0) {
+        // Whole cells only: some terminals (xterm) count their border in.
+        const int cellWidth = pixels.width / cells.columns, cellHeight = pixels.height / cells.rows;
+        Area = {cellWidth * cells.columns, cellHeight * cells.rows, cellWidth, cellHeight};
+    } else if (Area.cellWidth > 0 && Area.cellHeight > 0) {
+        Area.width = Area.cellWidth * cells.columns;
+        Area.height = Area.cellHeight * cells.rows;
+    }
+}
+
+void ApplyPixelArea() {
+    MeasurePixelArea();
+    const bool sixel = Drawn == Drawing::Sixel;
+    const PicturePlacement place = sixel ? PlacePicture(Area, SixelMaxWidth, SixelMaxHeight, SixelBandHeight)
+                                         : PlacePicture(Area, 0, 0, 1);
+    ResetPictureFrames(sixel ? PictureFormat::Sixel : PictureFormat::Kitty, place);
+}
+
+// Where the kitty query would show: tmux and screen take an APC string for
+// a title (tmux the pane's, screen its status line) and never pass it on,
+// and the Linux console prints it. There it is not sent.
+bool KittyQueryShows() {
+    constexpr std::string_view Shows[] = {"screen", "tmux", "linux"};
+    const char* tmux = std::getenv("TMUX");
+    if (tmux != nullptr && *tmux != '\0') return true;
+    const char* term = std::getenv("TERM");
+    const std::string_view name = term != nullptr ? term : "";
+    for (const std::string_view prefix : Shows) {
+        if (name.substr(0, prefix.size()) == prefix) return true;
+    }
+    return false;
+}
+
+// Asks the terminal what it draws (only what the choice needs) and picks
+// the drawing; the cell size found is kept in Area.
+Drawing ProbeGraphics() {
+    const GraphicsChoice choice = Chosen.graphics;
+    ProbeReplies replies;
+    // Without the keyboard the answers could not be read, and would reach
+    // the shell after the show.
+    if (KeyboardFd() >= 0) {
+        replies = ProbeTerminal(KeyboardFd(), ScreenFd(), choice == GraphicsChoice::Auto && !KittyQueryShows(),
+                                choice != GraphicsChoice::Kitty, ProbeTimeoutMs);
+    }
+    const TerminalSize cells = QueryTerminalSize();
+    if (replies.cellWidth > 0 && replies.cellHeight > 0) {
+        Area = {replies.cellWidth * cells.columns, replies.cellHeight * cells.rows, replies.cellWidth,
+                replies.cellHeight};
+    } else if (replies.areaWidth > 0 && replies.areaHeight > 0) {
+        const int cellWidth = replies.areaWidth / cells.columns, cellHeight = replies.areaHeight / cells.rows;
+        Area = {cellWidth * cells.columns, cellHeight * cells.rows, cellWidth, cellHeight};
+    }
+    SixelMaxWidth = replies.sixelMaxWidth;
+    SixelMaxHeight = replies.sixelMaxHeight;
+    switch (choice) {
+    case GraphicsChoice::Kitty: return Drawing::Kitty;
+    case GraphicsChoice::Sixel: return Drawing::Sixel;
+    case GraphicsChoice::Auto:
+        return replies.kitty ? Drawing::Kitty : replies.sixel ? Drawing::Sixel : Drawing::Cells;
+    default: return Drawing::Cells;
+    }
 }
 
 std::int64_t MonotonicNs() {
@@ -86,19 +178,50 @@ void SetConsoleTitle(const char* title) { WriteTitle(title); }
 
 void SetupConsole(int width, int height) {
     // Ask for room for wide cells first; the first present asks for the
-    // narrow size if that did not work.
+    // narrow size if that did not work. A terminal that may draw pictures
+    // is asked first, and only asked to resize if it draws cells.
     const int columns = Chosen.cells == CellChoice::Narrow ? width : 2 * width;
-    TakeTerminal(Chosen.truecolor, columns, height);
+    const bool mayDrawPictures = Chosen.graphics != GraphicsChoice::Cells && Chosen.font != nullptr;
+    TakeTerminal(Chosen.truecolor, mayDrawPictures ? 0 : columns, mayDrawPictures ? 0 : height);
     ConsoleTaken = true;
+    Drawn = mayDrawPictures ? ProbeGraphics() : Drawing::Cells;
+    if (mayDrawPictures && Drawn == Drawing::Cells) {
+        const TerminalSize size = QueryTerminalSize();
+        if (size.columns < columns || size.rows < height) RequestWindowSize(columns, height);
+    }
     ClearKeys();
-    ApplyTerminalSize();
+    if (Drawn == Drawing::Cells) {
+        ApplyTerminalSize();
+        return;
+    }
+    // Sixel images stay where they are drawn instead of scrolling; kitty's
+    // image goes with the show.
+    if (Drawn == Drawing::Sixel) SetGraphicsModes(SixelDisplayModeOn, SixelDisplayModeOff);
+    if (Drawn == Drawing::Kitty) SetGraphicsModes({}, KittyDelete);
+    ApplyPixelArea();
 }
 
 namespace {
 
+// The picture's frame: the same steps as the cells' below.
+void SendPicture(const display::ConsoleCell* cells) {
+    if (TakeResizePending()) ApplyPixelArea();
+    if (TakeRedrawPending()) ForgetPicture();
+    if (OutputBacklogged()) return;
+    display::RasteriseIndices(display::CellsView(cells, display::CellCount),
+                              display::CellFontView(Chosen.font, display::CellFontBytes), Picture);
+    const std::string_view frame = EncodePictureFrame(Picture);
+    if (frame.empty()) return;
+    if (!WriteFrame(frame)) ForgetPicture();
+}
+
 // Sends what changed since the last frame in one write, or nothing while
 // the terminal is still busy with the previous frame.
 void SendFrame(const display::ConsoleCell* cells) {
+    if (Drawn != Drawing::Cells) {
+        SendPicture(cells);
+        return;
+    }
     if (TakeResizePending()) ApplyTerminalSize();
     if (TakeRedrawPending()) ForgetScreen();
     if (!SizeChecked) {

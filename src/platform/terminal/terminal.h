@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "display/canvas.h"
+#include "display/cell_font.h"
 #include "platform/terminal/pacing.h"
 
 namespace platform::terminal {
@@ -18,11 +19,20 @@ namespace platform::terminal {
 // narrow cells is reported by FallbackNote.
 enum class CellChoice { Auto, Narrow, Wide };
 
+// How frames leave: as cells, or as the rasteriser's picture in sixel or
+// kitty graphics. Auto asks the terminal at start: kitty, else sixel, else
+// cells.
+enum class GraphicsChoice { Cells, Auto, Sixel, Kitty };
+
 struct Options {
     bool truecolor = false;  // 24-bit colours instead of the 16-colour palette
     CellChoice cells = CellChoice::Auto;
     int framesPerSecond = DefaultFramesPerSecond;  // presents a second at most; 0: no limit
+    GraphicsChoice graphics = GraphicsChoice::Cells;
+    // The cell font the pictures are drawn with; needed unless graphics is Cells.
+    const std::uint8_t* font = nullptr;
 };
+
 
 // Chooses the options; call before SetupConsole.
 void Configure(const Options& options);

@@ -36,6 +36,10 @@ std::array<char, 512> TakeStorage;
 ByteBuffer TakeSequence = MakeByteBuffer(TakeStorage);
 std::array<char, 256> ReleaseStorage;
 ByteBuffer ReleaseSequence = MakeByteBuffer(ReleaseStorage);
+std::array<char, 64> GraphicsTakeStorage;
+ByteBuffer GraphicsTake = MakeByteBuffer(GraphicsTakeStorage);
+std::array<char, 64> GraphicsReleaseStorage;
+ByteBuffer GraphicsRelease = MakeByteBuffer(GraphicsReleaseStorage);
 std::array<char, 64> FinalStorage;
 ByteBuffer FinalSequence = MakeByteBuffer(FinalStorage);
 // Push the user's title, then set ours: written at start and on every resume.
@@ -160,15 +164,20 @@ void InstallHandlers() {
     std::atexit(ReleaseAtExit);
 }
 
+bool Truecolor = false;
+
 void PrepareSequences(bool truecolor) {
+    Truecolor = truecolor;
     TakeSequence.length = 0;
     Append(TakeSequence, escape::EnterAlternateScreen);
     Append(TakeSequence, escape::HideCursor);
     Append(TakeSequence, escape::PushKittyKeyboard);
     if (!truecolor) escape::AppendLoadPalette(TakeSequence);
+    Append(TakeSequence, View(GraphicsTake));
 
     ReleaseSequence.length = 0;
     Append(ReleaseSequence, escape::EndSynchronized);
+    Append(ReleaseSequence, View(GraphicsRelease));
     Append(ReleaseSequence, escape::ResetScrollRegion);
     Append(ReleaseSequence, escape::ResetAttributes);
     if (!truecolor) Append(ReleaseSequence, escape::ResetPalette);
@@ -226,6 +235,29 @@ void TakeTerminal(bool truecolor, int frameColumns, int frameRows) {
     Retake();
     sigprocmask(SIG_SETMASK, &old, nullptr);
 }
+
+void SetGraphicsModes(std::string_view take, std::string_view release) {
+    sigset_t set = TerminalSignals();
+    sigset_t old;
+    sigprocmask(SIG_BLOCK, &set, &old);
+    GraphicsTake.length = GraphicsRelease.length = 0;
+    Append(GraphicsTake, take);
+    Append(GraphicsRelease, release);
+    PrepareSequences(Truecolor);
+    if (Taken) WriteAll(take);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+PixelSize QueryPixelSize() {
+    winsize size{};
+    if (ioctl(Output, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_ypixel > 0) {
+        return {size.ws_xpixel, size.ws_ypixel};
+    }
+    return {0, 0};
+}
+
+int KeyboardFd() { return InputFd; }
+int ScreenFd() { return Output; }
 
 void RequestWindowSize(int columns, int rows) {
     // Terminals that allow it resize and send SIGWINCH; the size found at

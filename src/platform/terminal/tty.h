@@ -27,6 +27,12 @@ void WriteTitle(std::string_view title);
 // requested as the window size when the terminal is smaller.
 void TakeTerminal(bool truecolor, int frameColumns, int frameRows);
 
+// Modes of a graphics output: take is sent now and whenever the terminal
+// is taken again (a resume), release whenever it is given back (before the
+// alternate screen is left, so images there go with it). Each at most 64
+// bytes; call after TakeTerminal.
+void SetGraphicsModes(std::string_view take, std::string_view release);
+
 // Asks the terminal for a text area of columns x rows cells (when it allows
 // that, SIGWINCH follows); the size it had at the first request is asked
 // for again when the terminal is given back.
@@ -48,6 +54,19 @@ bool OutputBacklogged();
 // restore sequence lands inside it; false if a resize or resume came in
 // before the write (the frame was not written and is stale).
 bool WriteFrame(std::string_view frame);
+
+// The pixel size of the text area from the terminal driver (0x0 when it
+// does not know).
+struct PixelSize {
+    int width;
+    int height;
+};
+PixelSize QueryPixelSize();
+
+// The file descriptors of the keyboard (-1 when stdin is not a terminal)
+// and of the screen.
+int KeyboardFd();
+int ScreenFd();
 
 // Reads whatever input is waiting, without waiting; empty if none. A read
 // that ends in a bare ESC picks up any bytes that follow at once.

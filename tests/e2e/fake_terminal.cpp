@@ -1,0 +1,167 @@
+// fake-terminal ANSWER EXPECT EXIT -- PROGRAM ARGS...
+// Runs the program on a pty of 160x50 cells (1280x850 pixels) and plays
+// the terminal: when asked for its device attributes it answers as ANSWER
+// (kitty: the kitty graphics reply and DA1 without sixel; sixel: xterm's
+// vt340 replies with DA1 attribute 4; plain: DA1 alone; silent: nothing).
+// After 3 s of frames it sends Escape (EXIT esc) or SIGTERM (EXIT term) and
+// reads to the end; EXIT suspend sends SIGTSTP at 2 s first (with no shell
+// to stop it for, the program gives the terminal back and takes it again at
+// once) and then Escape. Checks that the frames were EXPECT (kitty, sixel or
+// cells), that the first came only after the answer or the time-out, that
+// the program quit as asked, and that it gave the terminal back: the
+// kitty image deleted, sixel display mode reset, before the alternate
+// screen is left. Prints what it found; exit status 1 on a failed check.
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* Answer(const std::string& kind) {
+    if (kind == "kitty") return "\x1b_Gi=31;OK\x1b\\\x1b[6;17;8t\x1b[4;850;1280t\x1b[?62;c";
+    if (kind == "sixel") return "\x1b[?2;0;1000;850S\x1b[?63;1;2;4;6;9;15;16;22;28c";
+    if (kind == "plain") return "\x1b[?1;2c";
+    return "";
+}
+
+int failures = 0;
+void Check(bool ok, const char* what) {
+    std::printf("%s: %s\n", ok ? "ok" : "FAIL", what);
+    if (!ok) ++failures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 6 || std::strcmp(argv[4], "--") != 0) {
+        std::fputs("usage: fake-terminal kitty|sixel|plain|silent kitty|sixel|cells esc|term|suspend -- PROGRAM ARGS...\n",
+                   stderr);
+        return 2;
+    }
+    const std::string answer = argv[1], expect = argv[2], exitWay = argv[3];
+    winsize size{50, 160, 1280, 850};
+    int master = -1;
+    const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+    if (child < 0) {
+        std::perror("forkpty");
+        return 2;
+    }
+    if (child == 0) {
+        // A terminal of its own, not the multiplexer the test may run in.
+        unsetenv("TMUX");
+        setenv("TERM", "xterm-256color", 1);
+        execv(argv[5], argv + 5);
+        std::perror(argv[5]);
+        _exit(127);
+    }
+    std::string screen;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point asked{}, firstFrame{};
+    bool answered = false, quitSent = false, endedEarly = false;
+    std::size_t suspendedAt = std::string::npos;
+    std::size_t framesAt = std::string::npos;
+    const char* frameMark = expect == "kitty" ? "\x1b_Ga=T" : expect == "sixel" ? "\x1bP0;1;0q" : "\x1b[?2026h";
+    for (;;) {
+        pollfd waiting{master, POLLIN, 100};
+        if (poll(&waiting, 1, 100) > 0) {
+            char buffer[65536];
+            const ssize_t got = read(master, buffer, sizeof buffer);
+            if (got <= 0) {  // the program is gone
+                endedEarly = !quitSent;
+                break;
+            }
+            screen.append(buffer, static_cast<std::size_t>(got));
+        }
+        const Clock::time_point now = Clock::now();
+        if (asked == Clock::time_point{} && screen.find("\x1b[c") != std::string::npos) {
+            asked = now;
+            const char* reply = Answer(answer);
+            if (*reply != '\0') write(master, reply, std::strlen(reply));
+            answered = true;
+        }
+        if (framesAt == std::string::npos && (framesAt = screen.find(frameMark)) != std::string::npos) firstFrame = now;
+        if (exitWay == "suspend" && suspendedAt == std::string::npos && now - start > std::chrono::seconds(2)) {
+            suspendedAt = screen.size();
+            kill(child, SIGTSTP);
+        }
+        if (!quitSent && now - start > std::chrono::seconds(3)) {
+            quitSent = true;
+            if (exitWay == "term") {
+                kill(child, SIGTERM);
+            } else {
+                write(master, "\x1b", 1);
+            }
+        }
+        if (now - start > std::chrono::seconds(15)) {
+            kill(child, SIGKILL);
+            break;
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    const auto ms = [&](Clock::time_point t) {
+        return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(t - start).count());
+    };
+    std::printf("asked at %ld ms, first frame at %ld ms, %zu bytes\n", answered ? ms(asked) : -1L,
+                framesAt != std::string::npos ? ms(firstFrame) : -1L, screen.size());
+
+    Check(!endedEarly, "the show ran until told to quit (no answer was taken for a key)");
+    const bool kittyFrames = screen.find("\x1b_Ga=T") != std::string::npos;
+    const bool sixelFrames = screen.find("\x1bP0;1;0q") != std::string::npos;
+    Check(framesAt != std::string::npos, "frames were drawn");
+    Check(kittyFrames == (expect == "kitty") && sixelFrames == (expect == "sixel"),
+          ("the frames are " + expect).c_str());
+    if (answered && framesAt != std::string::npos) {
+        Check(framesAt > screen.find("\x1b[c"), "the first frame comes after the questions");
+        if (answer == "silent") Check(ms(firstFrame) - ms(asked) >= 190, "a silent terminal is waited for 200 ms");
+        if (answer != "silent") Check(ms(firstFrame) - ms(asked) < 190, "an answer ends the wait");
+    }
+    if (exitWay == "term") {
+        Check(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM, "killed by SIGTERM");
+    } else {
+        Check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "Escape quits with status 0");
+    }
+    if (exitWay == "suspend" && suspendedAt != std::string::npos) {
+        // Given back (the alternate screen left, graphics modes before it),
+        // taken again, and the whole picture drawn anew.
+        const std::string after = screen.substr(suspendedAt);
+        const std::size_t left = after.find("\x1b[?1049l"), retaken = after.find("\x1b[?1049h", left);
+        const std::string release = expect == "kitty" ? "\x1b_Ga=d,d=I,i=1,q=2\x1b\\" : "\x1b[?80l";
+        Check(left != std::string::npos && after.rfind(release, left) != std::string::npos,
+              "a suspend gives the terminal back, graphics first");
+        const bool sixelModeAgain = retaken != std::string::npos && after.find("\x1b[?80h", retaken) != std::string::npos;
+        Check(retaken != std::string::npos && sixelModeAgain == (expect == "sixel"), "a resume takes it again");
+        Check(retaken != std::string::npos && after.find("\x1b[2J", retaken) != std::string::npos &&
+                  after.find(frameMark, retaken) != std::string::npos,
+              "and redraws the whole picture");
+    }
+    const std::size_t leave = screen.rfind("\x1b[?1049l");
+    Check(leave != std::string::npos, "the alternate screen is left");
+    const std::string tail = leave == std::string::npos ? "" : screen.substr(0, leave);
+    const std::size_t lastFrame = screen.rfind(frameMark);
+    if (expect == "kitty") {
+        const std::size_t deleted = tail.rfind("\x1b_Ga=d,d=I,i=1,q=2\x1b\\");
+        Check(deleted != std::string::npos && deleted > lastFrame, "the image is deleted after the last frame");
+    }
+    if (expect == "sixel") {
+        Check(screen.find("\x1b[?80h") < framesAt, "sixel display mode set before the first image");
+        const std::size_t reset = tail.rfind("\x1b[?80l");
+        Check(reset != std::string::npos && reset > lastFrame, "sixel display mode reset after the last image");
+    }
+    if (expect == "cells") {
+        Check(screen.find("\x1b[?80") == std::string::npos && screen.find("\x1b_Ga=d") == std::string::npos,
+              "cells leave no graphics modes behind");
+    }
+    return failures == 0 ? 0 : 1;
+}

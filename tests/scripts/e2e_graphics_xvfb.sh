@@ -1,0 +1,90 @@
+#!/bin/sh
+# Pixels in real terminals on a virtual X server: xterm as a VT340 (sixel)
+# and kitty (its graphics protocol; it needs OpenGL, here Mesa's software
+# renderer, and is skipped when it cannot start), each at about 1300x850
+# pixels, the show started in auto output. When the logo is up, a
+# screenshot of the text area must hold the logo picture (the
+# rasteriser's, from the previewer) at a whole-number scale with its aspect
+# 1.6 +/- 0.05, only palette colours in it and black around it.
+# SHOTS_DIR=DIR keeps the screenshots there as NAME.png.
+set -eu
+: "${GLYPHWERK:?}" "${BUILD_DIR:?}"
+for tool in Xvfb xterm xwd xdotool convert; do
+    command -v $tool > /dev/null || { echo "e2e_graphics_xvfb: $tool is missing (scripts/install-deps.sh)"; exit 1; }
+done
+find=$BUILD_DIR/tests/picture-find
+
+work=$(mktemp -d)
+display=:$((10 + $$ % 40))
+Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+xvfb=$!
+terminal=
+cleanup() {
+    [ -n "$terminal" ] && kill "$terminal" 2> /dev/null || true
+    kill "$xvfb" 2> /dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=$display
+sleep 1
+
+"$BUILD_DIR/tools/art/glyphwerk-preview" "$BUILD_DIR/data/velmora.bin" "$work/logo.ppm" > /dev/null
+
+# look NAME BORDER: waits (up to 60 s) for the window of class NAME to show
+# the logo, then checks the picture; BORDER is the terminal's own border
+# around its text area, in pixels (xterm: its widget border and internal border).
+look() {
+    name=$1 border=$2
+    window=$(timeout 30 xdotool search --sync --classname "^$name\$" | head -n 1) ||
+        { echo "e2e_graphics_xvfb: no $name window"; return 1; }
+    i=0
+    while :; do
+        i=$((i + 1))
+        [ $i -le 120 ] || { echo "e2e_graphics_xvfb: $name never showed the logo; last: $found"; return 1; }
+        sleep 0.5
+        xwd -silent -id "$window" > "$work/shot.xwd" 2> /dev/null || continue
+        size=$(convert "$work/shot.xwd" -format '%w %h' info:)
+        set -- $size
+        convert "$work/shot.xwd" -crop "$(($1 - 2 * border))x$(($2 - 2 * border))+$border+$border" +repage \
+            "$work/area.ppm"
+        found=$("$find" "$work/area.ppm" "$work/logo.ppm") || continue
+        equal=$(echo "$found" | sed -n 's/.*, \([0-9.]*\)% equal.*/\1/p')
+        [ "${equal%.*}" -ge 95 ] && break
+    done
+    echo "$name: $found"
+    [ -n "${SHOTS_DIR:-}" ] && convert "$work/shot.xwd" "$SHOTS_DIR/$name.png"
+    echo "$found" | awk -v name="$name" '
+        { for (i = 1; i <= NF; i++) { if ($i == "aspect") aspect = $(i + 1) + 0
+                                      if ($i == "pixels") foreign = $(i - 1); if ($i == "outside") outside = $(i - 1) } }
+        END { if (aspect < 1.55 || aspect > 1.65) { print name ": aspect " aspect; exit 1 }
+              if (foreign != 0) { print name ": " foreign " pixels are no palette colour"; exit 1 }
+              if (outside != 0) { print name ": " outside " pixels around the picture are not black"; exit 1 } }'
+}
+
+# xterm as a VT340 draws sixel; DejaVu Sans Mono 10 at 160x50 is a
+# 1280x850 text area (its largest sixel image is 1000x1000 by default, so
+# the picture is 1x).
+xterm -ti vt340 -name gwsixel -fa 'DejaVu Sans Mono' -fs 10 -geometry 160x50+0+0 \
+    -e sh -c "cd '$BUILD_DIR' && '$GLYPHWERK' --mute" &
+terminal=$!
+look gwsixel 3
+kill "$terminal" 2> /dev/null || true
+wait "$terminal" 2> /dev/null || true
+terminal=
+
+if ! command -v kitty > /dev/null; then
+    echo "e2e_graphics_xvfb: kitty is not installed: skipped"
+    exit 0
+fi
+LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE --class gwkitty -o font_size=10 -o remember_window_size=no \
+    -o initial_window_width=1320 -o initial_window_height=860 \
+    sh -c "cd '$BUILD_DIR' && '$GLYPHWERK' --mute" > "$work/kitty.log" 2>&1 &
+terminal=$!
+sleep 3
+if ! kill -0 "$terminal" 2> /dev/null; then
+    echo "e2e_graphics_xvfb: kitty does not run here (no OpenGL 3.3?): skipped"
+    tail -3 "$work/kitty.log"
+    exit 0
+fi
+look gwkitty 0
+echo "e2e_graphics_xvfb: ok"
