@@ -17,7 +17,9 @@
 #include "platform/window/window.h"
 
 #include <SDL.h>
+#ifndef _WIN32
 #include <poll.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -215,9 +217,13 @@ bool PumpEvents() {
 }  // namespace
 
 bool DisplayAvailable() {
+#ifdef _WIN32
+    return true;  // a Windows session always has its desktop
+#else
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+#endif
 }
 
 const char* Open(const Options& options, display::CellFontView font) {
@@ -328,10 +334,16 @@ bool QuitRequested() {
 }
 
 void WaitForInput(int fd) {
+#ifdef _WIN32
+    // Windows cannot wait on a pipe and on the window at once: the read
+    // that follows blocks, and the window catches up after it.
+    (void)fd;
+#else
     pollfd input{fd, POLLIN, 0};
     while (!QuitRequested()) {
         if (poll(&input, 1, InputPollMs) != 0) return;  // input, end of input, or an error to read
     }
+#endif
 }
 
 void HoldUntilQuit() {
