@@ -82,13 +82,11 @@ void WaitForSlot() {
 // A key press waiting at the head of the input, after dropping the events
 // that are not key presses (releases, mouse, focus, resizes).
 bool KeyPressFirst(INPUT_RECORD& record) {
+    // Peek, not GetNumberOfConsoleInputEvents: wine's console host reads
+    // the terminal under it only when the input is peeked or waited on.
     for (;;) {
-        DWORD events = 0;
-        if (Input == INVALID_HANDLE_VALUE || !GetNumberOfConsoleInputEvents(Input, &events) || events == 0) {
-            return false;
-        }
         DWORD got = 0;
-        if (!PeekConsoleInputA(Input, &record, 1, &got) || got == 0) return false;
+        if (Input == INVALID_HANDLE_VALUE || !PeekConsoleInputA(Input, &record, 1, &got) || got == 0) return false;
         if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return true;
         ReadConsoleInputA(Input, &record, 1, &got);
     }
