@@ -151,7 +151,10 @@ void SetupConsole(int width, int height) {
 int WriteConsoleCells(const display::ConsoleCell* cells) {
     const int count = static_cast<int>(Width) * Height;
     for (int i = 0; i < count && i < display::CellCount; ++i) {
-        Grid[i].Char.AsciiChar = static_cast<CHAR>(cells[i].character);
+        // Byte 0 is a blank to the console, but some hosts (wine's) draw
+        // it as '?': it goes out as the space it stands for.
+        const std::uint8_t character = cells[i].character == 0 ? ' ' : cells[i].character;
+        Grid[i].Char.AsciiChar = static_cast<CHAR>(character);
         Grid[i].Attributes = cells[i].attribute;
     }
     SMALL_RECT area{0, 0, static_cast<SHORT>(Width - 1), static_cast<SHORT>(Height - 1)};
