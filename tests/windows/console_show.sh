@@ -3,6 +3,8 @@
 # the show keeps the music's time silently. The pane is sampled at known
 # moments of the show on both sides of its scene changes; then Escape must
 # end it with status 0, and in a second run Ctrl+C must end it cleanly too.
+# It is started from a folder without data/, so it must find the data files
+# beside the executable.
 #
 # Wine's console host mistranslates some colours on their way to the
 # terminal (a foreground of 7 goes out as a full attribute reset, which
@@ -32,7 +34,7 @@ start() {
     t kill-server 2> /dev/null || true
     run=$((run + 1))
     t -f /dev/null new-session -d -s show -x 80 -y 50 \
-        "cd '$BUILD_DIR' && wine '$GLYPHWERK' 2> '$work/err'; echo \$? > '$work/status'; sleep 600"
+        "cd '$work' && wine '$GLYPHWERK' 2> '$work/err'; echo \$? > '$work/status'; sleep 600"
     begun=$(now_ms)
     until counts | grep -q '^lit=[1-9]'; do
         [ $(( $(now_ms) - begun )) -lt 60000 ] || fail "no picture within a minute: $(counts)"
