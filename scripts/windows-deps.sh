@@ -18,7 +18,7 @@ as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-packages="mingw-w64 g++-mingw-w64-x86-64-posix dpkg-dev wine64 wine make autoconf automake libtool"
+packages="mingw-w64 g++-mingw-w64-x86-64-posix dpkg-dev wine64 wine make"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
