@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/platform.h"
@@ -146,6 +147,9 @@ void SetupConsole(int width, int height) {
     if (InputModeSaved) SetConsoleMode(Input, ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS);
     StopAsked.store(false, std::memory_order_release);
     Taken = true;
+    // Any exit through the C runtime gives the console back too.
+    static const bool restoreAtExit = std::atexit(RestoreConsole) == 0;
+    (void)restoreAtExit;
 }
 
 int WriteConsoleCells(const display::ConsoleCell* cells) {
