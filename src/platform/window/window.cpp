@@ -235,6 +235,11 @@ const char* Open(const Options& options, display::CellFontView font) {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     const bool driverNamed = driver != nullptr && driver[0] != '\0';
     if (!driverNamed && !DisplayAvailable()) return "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+#ifdef _WIN32
+    // Sizes in real pixels: with display scaling Windows would otherwise
+    // stretch the window's picture by a fraction and blur its pixels.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
     const char* chosen = SDL_GetCurrentVideoDriver();
     if (!driverNamed && chosen != nullptr && (std::strcmp(chosen, "offscreen") == 0 || std::strcmp(chosen, "dummy") == 0)) {
