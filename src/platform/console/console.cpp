@@ -12,6 +12,7 @@
 #undef SetConsoleTitle
 #undef GetTickCount
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -39,6 +40,7 @@ DWORD FoundInputMode = 0;
 bool InputModeSaved = false;
 std::array<char, 1024> FoundTitle{};
 bool TitleSaved = false;
+UINT FoundCodePage = 0;
 
 SHORT Width = display::ScreenColumns;
 SHORT Height = display::ScreenRows;
@@ -117,8 +119,9 @@ void SetConsoleTitle(const char* title) {
 
 void SetupConsole(int width, int height) {
     if (Taken) return;
-    Width = static_cast<SHORT>(width);
-    Height = static_cast<SHORT>(height);
+    // The grid holds the show's 80x50 cells and no more.
+    Width = static_cast<SHORT>(std::clamp(width, 1, display::ScreenColumns));
+    Height = static_cast<SHORT>(std::clamp(height, 1, display::ScreenRows));
     Found = GetStdHandle(STD_OUTPUT_HANDLE);
     Input = GetStdHandle(STD_INPUT_HANDLE);
     GetConsoleScreenBufferInfo(Found, &FoundInfo);
@@ -139,6 +142,10 @@ void SetupConsole(int width, int height) {
                                                          static_cast<SHORT>(Height - 1)});
     const CONSOLE_CURSOR_INFO hidden{FoundCursor.dwSize == 0 ? 25u : FoundCursor.dwSize, FALSE};
     SetConsoleCursorInfo(Output, &hidden);
+    // The cells are code page 437 bytes; a console set to another code
+    // page (850, 1252, UTF-8) would show other glyphs for the upper half.
+    FoundCodePage = GetConsoleOutputCP();
+    SetConsoleOutputCP(437);
 
     // Key presses only, one at a time as they come; Ctrl+C still reaches
     // the control handler. Quick-edit selection would freeze the show while
@@ -153,13 +160,15 @@ void SetupConsole(int width, int height) {
 }
 
 int WriteConsoleCells(const display::ConsoleCell* cells) {
-    const int count = static_cast<int>(Width) * Height;
-    for (int i = 0; i < count && i < display::CellCount; ++i) {
-        // Byte 0 is a blank to the console, but some hosts (wine's) draw
-        // it as '?': it goes out as the space it stands for.
-        const std::uint8_t character = cells[i].character == 0 ? ' ' : cells[i].character;
-        Grid[i].Char.AsciiChar = static_cast<CHAR>(character);
-        Grid[i].Attributes = cells[i].attribute;
+    for (int y = 0; y < Height; ++y) {
+        for (int x = 0; x < Width; ++x) {
+            const display::ConsoleCell& cell = cells[y * display::ScreenColumns + x];
+            CHAR_INFO& out = Grid[y * Width + x];
+            // Byte 0 is a blank to the console, but some hosts (wine's)
+            // draw it as '?': it goes out as the space it stands for.
+            out.Char.AsciiChar = static_cast<CHAR>(cell.character == 0 ? ' ' : cell.character);
+            out.Attributes = cell.attribute;
+        }
     }
     SMALL_RECT area{0, 0, static_cast<SHORT>(Width - 1), static_cast<SHORT>(Height - 1)};
     const BOOL written = WriteConsoleOutputA(Output, Grid.data(), COORD{Width, Height}, COORD{0, 0}, &area);
@@ -200,6 +209,7 @@ void RestoreConsole() {
     Output = INVALID_HANDLE_VALUE;
     if (InputModeSaved) SetConsoleMode(Input, FoundInputMode);
     if (TitleSaved) SetConsoleTitleA(FoundTitle.data());
+    if (FoundCodePage != 0) SetConsoleOutputCP(FoundCodePage);
     if (PeriodSet) timeEndPeriod(1);
     PeriodSet = false;
     SetEvent(Restored);
