@@ -50,7 +50,9 @@ if [ -z "$openmpt_version" ] || [ -z "$sdl_version" ]; then
     echo "windows-deps: no source package for libopenmpt or libsdl2" >&2
     exit 1
 fi
-prefix=$work/openmpt-$openmpt_version-sdl2-$sdl_version
+# Bump recipe when the way the libraries are built changes.
+recipe=2
+prefix=$work/openmpt-$openmpt_version-sdl2-$sdl_version-r$recipe
 if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
     exit 0
@@ -66,8 +68,11 @@ apt-get source -qq libopenmpt libsdl2 >/dev/null 2>&1
 
 # libopenmpt: the library alone, no optional codecs, no player.
 echo "windows-deps: building libopenmpt for Windows" >&2
+started=$(date +%s)
 cd "$sources"/libopenmpt-*/
-./configure -q --host=$host CC=$host-gcc-posix CXX=$host-g++-posix --prefix="$prefix" \
+# -O2 without autotools' default -g: a third of the build time, and an exe
+# a twentieth of the size.
+./configure -q --host=$host CC=$host-gcc-posix CXX=$host-g++-posix CFLAGS=-O2 CXXFLAGS=-O2 --prefix="$prefix" \
     --enable-static --disable-shared --disable-openmpt123 --disable-examples --disable-tests \
     --disable-doxygen-doc --without-mpg123 --without-ogg --without-vorbis --without-vorbisfile \
     --without-zlib --without-portaudio --without-portaudiocpp --without-pulseaudio \
@@ -76,13 +81,16 @@ make -s -j"$jobs" >/dev/null
 make -s install >/dev/null
 
 # SDL2: static, with its Windows audio and video drivers.
+echo "windows-deps: libopenmpt took $(( $(date +%s) - started )) s" >&2
 echo "windows-deps: building SDL2 for Windows" >&2
+started=$(date +%s)
 cd "$sources"/libsdl2-*/
 cmake -S . -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF >/dev/null
 cmake --build build >/dev/null
 cmake --install build >/dev/null
 
+echo "windows-deps: SDL2 took $(( $(date +%s) - started )) s" >&2
 rm -rf "$sources"
 touch "$prefix/.complete"
 echo "$prefix"

@@ -1,20 +1,8 @@
 #include "platform/platform.h"
 
 #include "platform/headless/headless.h"
-#include "platform/window/window.h"
-
-// The text backend: the Windows console on Windows, a terminal elsewhere.
-#ifdef _WIN32
-#include "platform/console/console.h"
-namespace platform {
-namespace text = console;
-}
-#else
 #include "platform/terminal/terminal.h"
-namespace platform {
-namespace text = terminal;
-}
-#endif
+#include "platform/window/window.h"
 
 namespace platform {
 
@@ -29,7 +17,7 @@ std::uint32_t GetTickCount() {
     switch (Active) {
     case Backend::Headless: return headless::Tick();
     case Backend::Window: return window::GetTickCount();
-    default: return text::GetTickCount();
+    default: return terminal::GetTickCount();
     }
 }
 
@@ -37,7 +25,7 @@ void SetConsoleTitle(const char* title) {
     switch (Active) {
     case Backend::Headless: headless::SetConsoleTitle(title); break;
     case Backend::Window: window::SetConsoleTitle(title); break;
-    default: text::SetConsoleTitle(title); break;
+    default: terminal::SetConsoleTitle(title); break;
     }
 }
 
@@ -45,7 +33,7 @@ void SetupConsole(int width, int height) {
     switch (Active) {
     case Backend::Headless: headless::SetupConsole(width, height); break;
     case Backend::Window: window::SetupConsole(width, height); break;
-    default: text::SetupConsole(width, height); break;
+    default: terminal::SetupConsole(width, height); break;
     }
 }
 
@@ -53,7 +41,7 @@ int WriteConsoleCells(std::span<const display::ConsoleCell, display::CellCount> 
     switch (Active) {
     case Backend::Headless: return headless::WriteConsoleCells(cells.data());
     case Backend::Window: return window::WriteConsoleCells(cells.data());
-    default: return text::WriteConsoleCells(cells.data());
+    default: return terminal::WriteConsoleCells(cells.data());
     }
 }
 
@@ -61,7 +49,7 @@ bool KeyWaiting() {
     switch (Active) {
     case Backend::Headless: return headless::KeyWaiting();
     case Backend::Window: return window::KeyWaiting();
-    default: return text::KeyWaiting();
+    default: return terminal::KeyWaiting();
     }
 }
 
@@ -69,7 +57,7 @@ int ReadKey() {
     switch (Active) {
     case Backend::Headless: return headless::ReadKey();
     case Backend::Window: return window::ReadKey();
-    default: return text::ReadKey();
+    default: return terminal::ReadKey();
     }
 }
 
@@ -77,7 +65,7 @@ void RestoreConsole() {
     switch (Active) {
     case Backend::Headless: break;
     case Backend::Window: window::RestoreConsole(); break;
-    default: text::RestoreConsole(); break;
+    default: terminal::RestoreConsole(); break;
     }
 }
 
