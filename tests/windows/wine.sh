@@ -8,7 +8,8 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winealsa.drv,winepulse.drv=d"
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wine wineboot -i > /dev/null 2>&1
+    # No .NET or HTML engine: their installers would ask for a download.
+    WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot -i > /dev/null 2>&1
     wineserver -w
 fi
 wine_done() { wineserver -k 2> /dev/null || true; }
