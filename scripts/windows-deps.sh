@@ -70,8 +70,7 @@ apt-get source -qq libopenmpt libsdl2 >/dev/null 2>&1
 echo "windows-deps: building libopenmpt for Windows" >&2
 started=$(date +%s)
 cd "$sources"/libopenmpt-*/
-# -O2 without autotools' default -g: a third of the build time, and an exe
-# a twentieth of the size.
+# -O2 without autotools' default -g: the exe is 8 MB unstripped, not 107.
 ./configure -q --host=$host CC=$host-gcc-posix CXX=$host-g++-posix CFLAGS=-O2 CXXFLAGS=-O2 --prefix="$prefix" \
     --enable-static --disable-shared --disable-openmpt123 --disable-examples --disable-tests \
     --disable-doxygen-doc --without-mpg123 --without-ogg --without-vorbis --without-vorbisfile \
