@@ -4,10 +4,11 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 RELEASE_BUILD ?= build-release
 CLANG_BUILD ?= build-clang
+WINDOWS_BUILD ?= build-windows
 PREFIX ?= /usr/local
 ARGS ?=
 
-.PHONY: all deps build run test test-fast sanitize test-builds bench install clean
+.PHONY: all deps build run test test-fast sanitize test-builds bench install clean windows windows-build test-windows
 
 all: build
 
@@ -29,6 +30,7 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure
 	$(MAKE) sanitize
 	$(MAKE) test-builds
+	$(MAKE) test-windows
 
 test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -LE slow
@@ -56,6 +58,23 @@ test-builds: deps
 	cmake --build $(CLANG_BUILD) --target glyphwerk
 	ctest --test-dir $(CLANG_BUILD) --output-on-failure -R '^(golden_frames|capture_unavailable)$$'
 
+# The Windows build, cross-compiled with mingw-w64 against libopenmpt and
+# SDL2 built from Debian's sources (scripts/windows-deps.sh, cached under
+# $(BUILD)/windows-deps), its data files taken from the Linux build; its
+# tests run under wine. `make windows` packs dist/glyphwerk-win64.zip.
+windows-build: build
+	@prefix=$$(./scripts/windows-deps.sh | tail -n 1) && \
+	PKG_CONFIG_LIBDIR=$$prefix/lib/pkgconfig cmake -S . -B $(WINDOWS_BUILD) -G Ninja \
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/windows/toolchain.cmake -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_PREFIX_PATH=$$prefix -DGLYPHWERK_HOST_DATA_DIR=$(abspath $(BUILD))/data
+	cmake --build $(WINDOWS_BUILD) --target glyphwerk unit_tests
+
+test-windows: windows-build
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure
+
+windows: windows-build
+	@./scripts/windows-zip.sh $(WINDOWS_BUILD) dist/glyphwerk-win64.zip
+
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
@@ -63,4 +82,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(CLANG_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(CLANG_BUILD) $(WINDOWS_BUILD)

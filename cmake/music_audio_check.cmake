@@ -1,5 +1,9 @@
 # The fixture player behind tests/scripts/e2e_audio.sh: plays a small module
 # through the real audio path.
+# The audio checks run on the host build only.
+if(WIN32)
+  return()
+endif()
 add_executable(music_play_fixture ${CMAKE_SOURCE_DIR}/tests/audio/play_fixture.cpp)
 target_link_libraries(music_play_fixture PRIVATE glyphwerk_core)
 

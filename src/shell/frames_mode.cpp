@@ -1,5 +1,10 @@
 #include "shell/frames_mode.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -109,6 +114,12 @@ bool RunScriptedFrame(std::uint32_t tick, int order, int row) {
 }
 
 int RunFramesMode(std::uint32_t startTick, std::FILE* in, std::FILE* out, bool inWindow) {
+#ifdef _WIN32
+    // Records are bytes: in text mode Windows would write every 10 in them
+    // as 13 10. (A script's CR before LF is trimmed as a space.)
+    _setmode(_fileno(in), _O_BINARY);
+    _setmode(_fileno(out), _O_BINARY);
+#endif
     if (inWindow) {
         // Unbuffered, stdio reads no further than the line asked for, so
         // polling the descriptor tells truly whether another line waits.

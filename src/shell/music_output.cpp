@@ -4,9 +4,11 @@
 // paced by the steady clock, so order and row advance in real time every
 // way.
 #include <SDL.h>
+#ifndef _WIN32
 #include <alsa/asoundlib.h>
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <atomic>
@@ -45,6 +47,15 @@ int DeviceFrames = DeviceBufferFrames;  // what the device granted
 constexpr std::int64_t SilentLeadMicros = 200'000;
 
 void QuietSdlLog(void*, int, SDL_LogPriority, const char*) {}
+
+#ifdef _WIN32
+// SDL's Windows drivers write nothing to stderr of their own.
+struct MutedStderr {
+    MutedStderr() {}
+};
+
+void SilenceLibraryLogs() { SDL_LogSetOutputFunction(QuietSdlLog, nullptr); }
+#else
 void QuietAlsaLog(const char*, int, const char*, int, const char*, ...) {}
 
 // Points stderr at /dev/null for the life of the object: the audio drivers
@@ -79,6 +90,7 @@ void SilenceLibraryLogs() {
     SDL_LogSetOutputFunction(QuietSdlLog, nullptr);
     snd_lib_error_set_handler(QuietAlsaLog);
 }
+#endif
 
 // At exit: hand the device back cleanly (the server sees the stream end
 // instead of a vanished client).
@@ -106,8 +118,10 @@ bool OpenDevice() {
     // would spend a tenth of a second failing. (SDL_AUDIODRIVER in the
     // environment still wins over this hint.) A /dev/snd that cannot even be
     // looked at counts as none.
+#ifndef _WIN32
     std::error_code lookError;
     if (!std::filesystem::exists("/dev/snd", lookError)) SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire,pulseaudio");
+#endif
     const MutedStderr muted;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec wanted{};

@@ -2,6 +2,8 @@
 # Reads `tmux capture-pane -e -p` and prints what the pane shows, by cell:
 #   lit=N   cells that show any colour other than black (or the default)
 #   text=N  cells holding a character other than a blank or a block glyph
+# With --foreground, lit counts only colours a cell shows through its
+# foreground, and halves=N (cells holding the lower half block) follows.
 # A cell shows its background through a space, its foreground through a full
 # block, and both through a half block.
 use strict;
@@ -9,7 +11,8 @@ use warnings;
 use utf8;
 binmode(STDIN, ':encoding(UTF-8)');
 
-my ($lit, $text) = (0, 0);
+my $foreground_only = @ARGV && $ARGV[0] eq '--foreground';
+my ($lit, $text, $halves) = (0, 0, 0);
 my ($fg, $bg) = (-1, -1);    # -1: the terminal's default
 while (my $line = <STDIN>) {
     chomp $line;
@@ -37,9 +40,11 @@ while (my $line = <STDIN>) {
         } else {
             my $ch = substr($line, 0, 1, '');
             my ($showsFg, $showsBg) = $ch eq ' ' ? (0, 1) : $ch eq '█' ? (1, 0) : (1, 1);
+            $showsBg = 0 if $foreground_only;
             $lit++ if ($showsFg && $fg > 0) || ($showsBg && $bg > 0);
+            $halves++ if $ch eq '▄';
             $text++ unless $ch =~ /^[ █▀▄]$/;
         }
     }
 }
-print "lit=$lit text=$text\n";
+print $foreground_only ? "lit=$lit text=$text halves=$halves\n" : "lit=$lit text=$text\n";

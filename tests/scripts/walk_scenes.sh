@@ -10,33 +10,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 golden_data_dir "$work" > /dev/null
 
-# $1 start tick, $2 first tick of the script
-make_script() {
-    tick=$2
-    order=0
-    while [ $order -le 35 ]; do
-        for row in 0 15 16 31 32 51 52 55 56 59 60 63; do
-            echo "$tick $order $row"
-            tick=$(( (tick + 37) % 4294967296 ))
-        done
-        order=$((order + 1))
-    done
-    for pair in "20 0" "3 10" "34 20" "0 0" "30 40" "6 5" "26 0" "13 0" "-5 -7" "36 0" "7 99" "2147483647 2147483647" "-2147483648 -2147483648"; do
-        echo "$tick $pair"
-        tick=$(( (tick + 1234567) % 4294967296 ))
-    done
-    # long scene clocks: hours, days, then a clock that runs backwards
-    for step in 10000000 100000000 2000000000 2200000000; do
-        tick=$(( (tick + step) % 4294967296 ))
-        for pair in "6 0" "7 40" "11 10" "12 0" "19 0" "24 0" "33 0" "34 40" "3 0"; do
-            echo "$tick $pair"
-        done
-    done
-}
-
 check() {
     start=$1
-    make_script "$start" "$2" > "$work/walk.script"
+    walk_script "$2" > "$work/walk.script"
     (cd "$work" && "$GLYPHWERK" --frames --start-tick "$start" < walk.script > walk.bin)
     lines=$(wc -l < "$work/walk.script")
     perl -e '

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 
 #include "math/trig.h"
@@ -36,7 +37,7 @@ TEST_F(Rotation, MatchesTheTransposedAxisRotations) {
                                                         {1000, 2000, 3000}, {3, 4, 2}, {4000, 1500, 2600}}};
     for (const auto& [a, b, c] : angles) {
         render3d::BuildRotation(a, b, c);
-        const double turn = 2 * M_PI / 4096;
+        const double turn = 2 * std::numbers::pi / 4096;
         const double sa = std::sin(a * turn), ca = std::cos(a * turn);
         const double sb = std::sin(b * turn), cb = std::cos(b * turn);
         const double sc = std::sin(c * turn), cc = std::cos(c * turn);

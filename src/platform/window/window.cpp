@@ -17,7 +17,9 @@
 #include "platform/window/window.h"
 
 #include <SDL.h>
+#ifndef _WIN32
 #include <poll.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -215,9 +217,13 @@ bool PumpEvents() {
 }  // namespace
 
 bool DisplayAvailable() {
+#ifdef _WIN32
+    return true;  // a Windows session always has its desktop
+#else
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+#endif
 }
 
 const char* Open(const Options& options, display::CellFontView font) {
@@ -229,6 +235,11 @@ const char* Open(const Options& options, display::CellFontView font) {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     const bool driverNamed = driver != nullptr && driver[0] != '\0';
     if (!driverNamed && !DisplayAvailable()) return "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+#ifdef _WIN32
+    // Sizes in real pixels: with display scaling Windows would otherwise
+    // stretch the window's picture by a fraction and blur its pixels.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
     const char* chosen = SDL_GetCurrentVideoDriver();
     if (!driverNamed && chosen != nullptr && (std::strcmp(chosen, "offscreen") == 0 || std::strcmp(chosen, "dummy") == 0)) {
@@ -328,10 +339,16 @@ bool QuitRequested() {
 }
 
 void WaitForInput(int fd) {
+#ifdef _WIN32
+    // Windows cannot wait on a pipe and on the window at once: the read
+    // that follows blocks, and the window catches up after it.
+    (void)fd;
+#else
     pollfd input{fd, POLLIN, 0};
     while (!QuitRequested()) {
         if (poll(&input, 1, InputPollMs) != 0) return;  // input, end of input, or an error to read
     }
+#endif
 }
 
 void HoldUntilQuit() {

@@ -1,0 +1,12 @@
+// Windows has no PulseAudio server to try: SDL's own devices (WASAPI) are
+// the way out, so the server output never connects.
+#include "shell/music_internal.h"
+
+namespace music::detail::server {
+
+bool Open() { return false; }
+bool Start() { return false; }
+void Stop() {}
+void Close() {}
+
+}  // namespace music::detail::server
