@@ -10,10 +10,15 @@
 // cells), that the first came only after the answer or the time-out, that
 // the program quit as asked, and that it gave the terminal back: the
 // kitty image deleted, sixel display mode reset, before the alternate
-// screen is left. Prints what it found; exit status 1 on a failed check.
+// screen is left.
+// ANSWER small and small-fixed answer as sixel from a terminal of 80x24
+// cells of 8x16 pixels, too short for the picture: small grows to the size
+// the program asks for (it must ask for 80x25), small-fixed refuses (the
+// program must say at exit that the picture was cut off). Prints what it found; exit status 1 on a failed check.
 
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,7 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 const char* Answer(const std::string& kind) {
     if (kind == "kitty") return "\x1b_Gi=31;OK\x1b\\\x1b[6;17;8t\x1b[4;850;1280t\x1b[?62;c";
-    if (kind == "sixel") return "\x1b[?2;0;1000;850S\x1b[?63;1;2;4;6;9;15;16;22;28c";
+    if (kind == "sixel" || kind == "small" || kind == "small-fixed") return "\x1b[?2;0;1000;850S\x1b[?63;1;2;4;6;9;15;16;22;28c";
     if (kind == "plain") return "\x1b[?1;2c";
     return "";
 }
@@ -45,12 +50,13 @@ void Check(bool ok, const char* what) {
 
 int main(int argc, char** argv) {
     if (argc < 6 || std::strcmp(argv[4], "--") != 0) {
-        std::fputs("usage: fake-terminal kitty|sixel|plain|silent kitty|sixel|cells esc|term|suspend -- PROGRAM ARGS...\n",
+        std::fputs("usage: fake-terminal kitty|sixel|plain|silent|small|small-fixed kitty|sixel|cells esc|term|suspend -- PROGRAM ARGS...\n",
                    stderr);
         return 2;
     }
     const std::string answer = argv[1], expect = argv[2], exitWay = argv[3];
-    winsize size{50, 160, 1280, 850};
+    const bool small = answer == "small" || answer == "small-fixed";
+    winsize size = small ? winsize{24, 80, 640, 384} : winsize{50, 160, 1280, 850};
     int master = -1;
     const pid_t child = forkpty(&master, nullptr, nullptr, &size);
     if (child < 0) {
@@ -68,7 +74,7 @@ int main(int argc, char** argv) {
     std::string screen;
     const Clock::time_point start = Clock::now();
     Clock::time_point asked{}, firstFrame{};
-    bool answered = false, quitSent = false, endedEarly = false;
+    bool answered = false, quitSent = false, endedEarly = false, grew = false;
     std::size_t suspendedAt = std::string::npos;
     std::size_t framesAt = std::string::npos;
     const char* frameMark = expect == "kitty" ? "\x1b_Ga=T" : expect == "sixel" ? "\x1bP0;1;0q" : "\x1b[?2026h";
@@ -89,6 +95,13 @@ int main(int argc, char** argv) {
             const char* reply = Answer(answer);
             if (*reply != '\0') write(master, reply, std::strlen(reply));
             answered = true;
+        }
+        // The program asks for room with CSI 8 ; rows ; columns t.
+        const std::size_t grow = screen.find("\x1b[8;25;80t");
+        if (answer == "small" && !grew && grow != std::string::npos) {
+            grew = true;
+            const winsize larger{25, 80, 640, 400};
+            ioctl(master, TIOCSWINSZ, &larger);
         }
         if (framesAt == std::string::npos && (framesAt = screen.find(frameMark)) != std::string::npos) firstFrame = now;
         if (exitWay == "suspend" && suspendedAt == std::string::npos && now - start > std::chrono::seconds(2)) {
@@ -158,6 +171,11 @@ int main(int argc, char** argv) {
         Check(screen.find("\x1b[?80h") < framesAt, "sixel display mode set before the first image");
         const std::size_t reset = tail.rfind("\x1b[?80l");
         Check(reset != std::string::npos && reset > lastFrame, "sixel display mode reset after the last image");
+    }
+    if (small) {
+        Check(screen.find("\x1b[8;25;80t") != std::string::npos, "a text area too short is asked to grow to fit");
+        const bool noted = screen.find("too small for the picture") != std::string::npos;
+        Check(noted == (answer == "small-fixed"), "a cut-off picture is noted at exit, a grown one is not");
     }
     if (expect == "cells") {
         Check(screen.find("\x1b[?80") == std::string::npos && screen.find("\x1b_Ga=d") == std::string::npos,

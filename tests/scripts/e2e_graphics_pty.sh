@@ -5,7 +5,8 @@
 # time-out) cells; an explicit --output is kept whatever the answer, and
 # --output cells asks nothing. Escape and SIGTERM both give the terminal
 # back with the image deleted and sixel display mode reset; a suspend does
-# too, and the resume takes it again and redraws.
+# too, and the resume takes it again and redraws. A terminal too short for
+# the picture is asked to grow; one that does not is told at exit.
 set -eu
 : "${GLYPHWERK:?}" "${BUILD_DIR:?}"
 cd "$BUILD_DIR"
@@ -26,5 +27,7 @@ run sixel sixel esc --output sixel
 run kitty cells esc --output cells
 run kitty kitty suspend
 run sixel sixel suspend
+run small sixel esc
+run small-fixed sixel esc
 [ "$failed" -eq 0 ] || { echo "e2e_graphics_pty: failed"; exit 1; }
 echo "e2e_graphics_pty: ok"

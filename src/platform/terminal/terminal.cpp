@@ -3,6 +3,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -50,6 +51,10 @@ PixelArea Area;
 int SixelMaxWidth = 0;
 int SixelMaxHeight = 0;
 std::array<std::uint8_t, display::PicturePixels> Picture;
+// The last picture sent did not fit the text area at 1x and was cut at the
+// right or bottom; the area then, for the note at exit.
+bool PictureCut = false;
+PixelArea CutArea;
 
 // How long start-up waits for the terminal's answers at most: a terminal
 // answers at once, an SSH link in a round trip.
@@ -80,6 +85,23 @@ void MeasurePixelArea() {
         Area.width = Area.cellWidth * cells.columns;
         Area.height = Area.cellHeight * cells.rows;
     }
+}
+
+// An unknown area is taken to fit: nothing better can be done with it.
+bool PictureFits() {
+    return Area.width <= 0 || Area.height <= 0 ||
+           (Area.width >= display::PictureWidth && Area.height >= display::PictureHeight);
+}
+
+// A text area too small for the picture at 1x is asked to grow just enough,
+// as the cells ask for theirs; a terminal that allows it resizes and the
+// size it had is asked for back at the end.
+void AskRoomForPicture() {
+    if (PictureFits() || Area.cellWidth <= 0 || Area.cellHeight <= 0) return;
+    const TerminalSize size = QueryTerminalSize();
+    const int columns = (display::PictureWidth + Area.cellWidth - 1) / Area.cellWidth;
+    const int rows = (display::PictureHeight + Area.cellHeight - 1) / Area.cellHeight;
+    RequestWindowSize(std::max(size.columns, columns), std::max(size.rows, rows));
 }
 
 void ApplyPixelArea() {
@@ -199,6 +221,7 @@ void SetupConsole(int width, int height) {
     if (Drawn == Drawing::Sixel) SetGraphicsModes(SixelDisplayModeOn, SixelDisplayModeOff);
     if (Drawn == Drawing::Kitty) SetGraphicsModes({}, KittyDelete);
     ApplyPixelArea();
+    AskRoomForPicture();
 }
 
 namespace {
@@ -212,7 +235,12 @@ void SendPicture(const display::ConsoleCell* cells) {
                               display::CellFontView(Chosen.font, display::CellFontBytes), Picture);
     const std::string_view frame = EncodePictureFrame(Picture);
     if (frame.empty()) return;
-    if (!WriteFrame(frame)) ForgetPicture();
+    if (!WriteFrame(frame)) {
+        ForgetPicture();
+        return;
+    }
+    PictureCut = !PictureFits();
+    if (PictureCut) CutArea = Area;
 }
 
 // Sends what changed since the last frame in one write, or nothing while
@@ -275,6 +303,13 @@ void RestoreConsole() {
 
 const char* FallbackNote() {
     static char note[160];
+    if (PictureCut) {
+        std::snprintf(note, sizeof note,
+                      "the terminal's text area was %dx%d pixels, too small for the picture (%dx%d): its edges were "
+                      "cut off",
+                      CutArea.width, CutArea.height, display::PictureWidth, display::PictureHeight);
+        return note;
+    }
     if (!FellBack) return "";
     std::snprintf(note, sizeof note,
                   "the terminal was %dx%d, too small for wide cells (%dx%d): the show was drawn in narrow cells",
