@@ -6,6 +6,9 @@
 # loudness, loudness range and true peak, and each channel's loudness alone;
 # then the stems tool's per-order stereo figures.
 set -eu
+for tool in ffmpeg bc; do
+    command -v $tool > /dev/null || { echo "measure.sh: needs $tool (sudo apt-get install ffmpeg bc)" >&2; exit 1; }
+done
 stems=$1 module=$2 out=$3
 mkdir -p "$out"
 "$stems" "$module" "$out" > "$out/orders.txt"
