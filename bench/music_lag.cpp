@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "../tests/unit/music_xm_fixture.h"
-#include "shell/music.h"
+#include "music/music.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "display/scratch.h"
 #include "platform/printable.h"
 #include "render3d/mesh.h"
-#include "shell/music.h"
+#include "music/music.h"
 
 namespace assets {
 

@@ -38,8 +38,8 @@
 #include "shell/capture_progress.h"
 #include "shell/capture_schedule.h"
 #include "shell/frames_mode.h"
-#include "shell/music.h"
-#include "shell/music_probe.h"
+#include "music/music.h"
+#include "music/music_probe.h"
 
 namespace shell {
 

@@ -4,7 +4,7 @@
 #include "shell/prepare_startup.h"
 #include "math/trig.h"
 #include "platform/platform.h"
-#include "shell/music.h"
+#include "music/music.h"
 #include "shell/show_state.h"
 #include "shell/timeline.h"
 

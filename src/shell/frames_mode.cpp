@@ -17,7 +17,7 @@
 #include "platform/printable.h"
 #include "platform/window/window.h"
 #include "shell/frame_loop.h"
-#include "shell/music.h"
+#include "music/music.h"
 
 namespace shell {
 

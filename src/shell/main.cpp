@@ -12,8 +12,8 @@
 #include "shell/capture_mode.h"
 #include "shell/frame_loop.h"
 #include "shell/frames_mode.h"
-#include "shell/music.h"
-#include "shell/music_probe.h"
+#include "music/music.h"
+#include "music/music_probe.h"
 #include "shell/options.h"
 #include "shell/output_choice.h"
 

@@ -16,7 +16,7 @@
 #include "platform/platform.h"
 #include "render3d/mesh_scenes.h"
 #include "render3d/tube.h"
-#include "shell/music.h"
+#include "music/music.h"
 #include "shell/wipes.h"
 
 namespace shell::scenes {

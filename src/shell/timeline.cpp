@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "shell/music.h"
+#include "music/music.h"
 #include "shell/scene_table.h"
 #include "shell/show_state.h"
 

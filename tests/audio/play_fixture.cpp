@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "../unit/music_xm_fixture.h"
-#include "shell/music.h"
+#include "music/music.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "music_xm_fixture.h"
-#include "shell/music.h"
-#include "shell/music_heard.h"
-#include "shell/music_internal.h"
+#include "music/music.h"
+#include "music/music_heard.h"
+#include "music/music_internal.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shell/frame_loop.h"
-#include "shell/music.h"
+#include "music/music.h"
 #include "shell/scene_table.h"
 #include "shell/show_state.h"
 #include "shell/timeline.h"

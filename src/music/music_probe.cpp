@@ -1,4 +1,4 @@
-#include "shell/music_probe.h"
+#include "music/music_probe.h"
 
 #include <cerrno>
 #include <cstdio>

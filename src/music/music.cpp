@@ -1,7 +1,7 @@
 // Starting, freeing and querying the song. The module is loaded and
 // destroyed here on the main thread, only while no output runs; during
 // play the main thread reads nothing but the published position.
-#include "shell/music.h"
+#include "music/music.h"
 
 #include <array>
 #include <atomic>
@@ -17,8 +17,8 @@
 #include <string>
 
 #include "assets/data_files.h"
-#include "shell/music_heard.h"
-#include "shell/music_internal.h"
+#include "music/music_heard.h"
+#include "music/music_internal.h"
 
 namespace music {
 

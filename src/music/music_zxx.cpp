@@ -6,8 +6,8 @@
 #include <atomic>
 #include <libopenmpt/libopenmpt.hpp>
 
-#include "shell/music.h"
-#include "shell/music_internal.h"
+#include "music/music.h"
+#include "music/music_internal.h"
 
 namespace music {
 

@@ -19,9 +19,9 @@
 #include <thread>
 
 #include "platform/printable.h"
-#include "shell/music.h"
-#include "shell/music_heard.h"
-#include "shell/music_internal.h"
+#include "music/music.h"
+#include "music/music_heard.h"
+#include "music/music_internal.h"
 
 namespace music {
 

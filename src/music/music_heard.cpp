@@ -1,4 +1,4 @@
-#include "shell/music_heard.h"
+#include "music/music_heard.h"
 
 #include <array>
 #include <atomic>

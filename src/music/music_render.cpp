@@ -5,9 +5,9 @@
 #include <array>
 #include <libopenmpt/libopenmpt.hpp>
 
-#include "shell/music.h"
-#include "shell/music_heard.h"
-#include "shell/music_internal.h"
+#include "music/music.h"
+#include "music/music_heard.h"
+#include "music/music_internal.h"
 
 namespace music::detail {
 

@@ -1,6 +1,6 @@
 // Windows has no PulseAudio server to try: SDL's own devices (WASAPI) are
 // the way out, so the server output never connects.
-#include "shell/music_internal.h"
+#include "music/music_internal.h"
 
 namespace music::detail::server {
 

@@ -21,8 +21,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "shell/music_heard.h"
-#include "shell/music_internal.h"
+#include "music/music_heard.h"
+#include "music/music_internal.h"
 
 namespace music::detail::server {
 
