@@ -4,8 +4,8 @@
 # build uses. They are installed into build/windows-deps/<versions>/ and a
 # later run with the same source versions only prints that prefix.
 #
-# Needs the mingw-w64 compilers and a deb-src entry; both are added when
-# missing (the entry takes its mirror from the machine's existing ones).
+# Needs the mingw-w64 compilers (installed when missing) and Debian's
+# source packages, fetched without changing the machine's apt sources.
 # Prints the install prefix as its last line.
 set -eu
 
@@ -25,25 +25,15 @@ for p in $packages; do
 done
 if [ -n "$missing" ]; then
     echo "windows-deps: installing$missing" >&2
-    as_root apt-get update -qq
+    as_root apt-get -o DPkg::Lock::Timeout=900 update -qq
     # shellcheck disable=SC2086
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing >/dev/null
 fi
 
-# The source versions decide the cache key.
-version_of() { apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | head -n 1; }
-if [ -z "$(version_of libopenmpt)" ]; then
-    echo "windows-deps: adding a deb-src entry" >&2
-    if [ -f /etc/apt/sources.list.d/debian.sources ] && grep -q '^Types: deb$' /etc/apt/sources.list.d/debian.sources; then
-        # deb822: each stanza that serves binaries serves sources too.
-        as_root sed -i 's/^Types: deb$/Types: deb deb-src/' /etc/apt/sources.list.d/debian.sources
-    else
-        grep -h '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null | grep -v 'deb-src' |
-            sed 's/^deb /deb-src /' | sort -u >/tmp/glyphwerk-deb-src.list
-        as_root cp /tmp/glyphwerk-deb-src.list /etc/apt/sources.list.d/glyphwerk-deb-src.list
-    fi
-    as_root apt-get update -qq
-fi
+# The source versions decide the cache key. The sources come through an apt
+# set-up of our own under the build folder (debian-source.sh): the
+# machine's apt configuration is never changed.
+version_of() { "$root/scripts/debian-source.sh" version "$1"; }
 openmpt_version=$(version_of libopenmpt)
 sdl_version=$(version_of libsdl2)
 if [ -z "$openmpt_version" ] || [ -z "$sdl_version" ]; then
@@ -64,7 +54,7 @@ rm -rf "$sources" "$prefix"
 mkdir -p "$sources" "$prefix"
 cd "$sources"
 echo "windows-deps: fetching the sources of libopenmpt $openmpt_version and SDL2 $sdl_version" >&2
-apt-get source -qq libopenmpt libsdl2 >/dev/null 2>&1
+"$root/scripts/debian-source.sh" fetch "$sources" libopenmpt libsdl2
 
 # libopenmpt: the library alone, no optional codecs, no player.
 echo "windows-deps: building libopenmpt for Windows" >&2
