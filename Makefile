@@ -5,10 +5,13 @@ ASAN_BUILD ?= build-asan
 RELEASE_BUILD ?= build-release
 CLANG_BUILD ?= build-clang
 WINDOWS_BUILD ?= build-windows
+WEB_BUILD ?= build-web
+WEB_DIST ?= dist/web
+WEB_PORT ?= 8000
 PREFIX ?= /usr/local
 ARGS ?=
 
-.PHONY: all deps build run test test-fast sanitize test-builds bench install clean windows windows-build test-windows
+.PHONY: all deps build run test test-fast sanitize test-builds bench install clean windows windows-build test-windows web serve-web
 
 all: build
 
@@ -74,6 +77,18 @@ test-windows: windows-build
 
 windows: windows-build
 	@./scripts/windows-zip.sh $(WINDOWS_BUILD) dist/glyphwerk-win64.zip
+
+# The web page: the show built for WebAssembly with Debian's emscripten
+# against libopenmpt built from Debian's source (scripts/web-deps.sh, cached
+# under $(BUILD)/web-deps), its data files taken from the Linux build, in
+# dist/web/: static files for any web server. `make serve-web` serves them
+# on http://localhost:$(WEB_PORT)/.
+web: build
+	@./scripts/web-build.sh $(BUILD) $(WEB_BUILD) $(WEB_DIST)
+
+serve-web: web
+	@echo "serving $(WEB_DIST) on http://localhost:$(WEB_PORT)/ (Ctrl-C stops)"
+	cd $(WEB_DIST) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done

@@ -2,7 +2,8 @@
 // The seam between the show and the machine: a millisecond clock, the
 // console and the keyboard. The show calls only these free functions; the
 // backend behind them (a real terminal, a window, or a headless one driven
-// by tests and frames mode) is chosen once at start-up with UseBackend.
+// by tests and frames mode, or a web page) is chosen once at start-up with
+// UseBackend.
 
 #include <cstdint>
 #include <span>
@@ -11,7 +12,7 @@
 
 namespace platform {
 
-enum class Backend { Terminal, Headless, Window };
+enum class Backend { Terminal, Headless, Window, Web };
 
 // Picks the backend for the rest of the run; call before anything else here.
 void UseBackend(Backend backend);
