@@ -26,7 +26,7 @@ static_assert(WidePictureOffset + (WidePictureRows - 1) * WideSheetRowBytes + Wi
 // blanks behind rather than the previous picture.
 void LoadPicture(const char* path) {
     const auto buffer = display::LoadBuffer();
-    std::ranges::fill(buffer, 0);
+    std::fill(buffer.begin(), buffer.end(), 0);  // (the web build's library has no std::ranges::fill)
     assets::LoadFile(path, buffer);
 }
 

@@ -36,7 +36,8 @@ inline constexpr int CreditsPageD = 0;
 std::int32_t RawTick() { return static_cast<std::int32_t>(platform::GetTickCount()); }
 
 display::TextScreenView BlackScratchScreen() {
-    std::ranges::fill(display::ScratchScreen(), 0);
+    const auto scratch = display::ScratchScreen();
+    std::fill(scratch.begin(), scratch.end(), 0);  // (the web build's library has no std::ranges::fill)
     return display::ScratchScreen();
 }
 

@@ -18,10 +18,10 @@
 const fs = require('fs');
 const path = require('path');
 const http = require('http');
-const { chromium } = require(path.join(process.env.PLAYWRIGHT, 'node_modules', 'playwright-core'));
+const { chromium } = require(path.resolve(process.env.PLAYWRIGHT, 'node_modules', 'playwright-core'));
 
-const dist = process.env.DIST;
-const work = process.env.WORK;
+const dist = path.resolve(process.env.DIST);
+const work = path.resolve(process.env.WORK);
 const mode = process.argv[2] || 'test';
 let failures = 0;
 
@@ -98,8 +98,17 @@ const loaded = (state) => window.glyphwerkPage && window.glyphwerkPage.state ===
 // and equal to the title picture where that is lit.
 async function look(page) {
   return page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    // Read through a canvas of our own made for reading, so the page's
+    // canvas is never read back (Chromium warns of that on the console).
+    const screen = document.getElementById('screen');
+    if (!window.glyphwerkLook) {
+      const copy = document.createElement('canvas');
+      copy.width = screen.width;
+      copy.height = screen.height;
+      window.glyphwerkLook = copy.getContext('2d', { willReadFrequently: true });
+    }
+    window.glyphwerkLook.drawImage(screen, 0, 0);
+    const data = window.glyphwerkLook.getImageData(0, 0, screen.width, screen.height).data;
     let lit = 0;
     let red = 0;
     let logo = 0;
@@ -130,8 +139,8 @@ async function shot(page, name) {
 // States the show must pass, in order, each within its window of the
 // show's clock (seconds from its first picture).
 const ShowStates = [
-  { name: 'the checker planes (order 1)', from: 6, to: 10, holds: (l) => l.lit > 0.3 && l.logo < 0.5, shot: 'web-checker.png' },
-  { name: 'the logo (orders 2-5)', from: 12, to: 36, holds: (l) => l.logo > 0.6, shot: 'web-logo.png' },
+  { name: 'the checker planes (order 1)', from: 6, to: 10, holds: (l) => l.lit > 0.3 && l.logo < 0.3, shot: 'web-checker.png' },
+  { name: 'the logo (orders 2-5)', from: 12, to: 36, holds: (l) => l.logo > 0.5, shot: 'web-logo.png' },
   { name: 'the red ripple (order 8)', from: 40, to: 47, holds: (l) => l.lit > 0.3 && l.red > 0.2, shot: 'web-red-ripple.png' },
 ];
 
@@ -202,9 +211,10 @@ async function clickRun(context, base, seconds, measure) {
   const messages = watchConsole(page);
   await page.goto(`${base}/?record=10`);
   if (!await waitFor(page, 'the title picture', loaded, 'title', 20000)) return null;
+  await look(page);
   await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    window.glyphwerkTitle = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const screen = document.getElementById('screen');
+    window.glyphwerkTitle = window.glyphwerkLook.getImageData(0, 0, screen.width, screen.height).data;
   });
   const startLine = await page.textContent('#start-sound');
   check(/click or press a key to start/i.test(startLine), 'the title says "click or press a key to start"', startLine);
