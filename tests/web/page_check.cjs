@@ -235,8 +235,24 @@ async function clickRun(context, base, seconds, measure) {
              frames: p.frameCount, left: r ? pack(r[0]) : null, right: r ? pack(r[1]) : null };
   });
   figures.messages = messages;
+  if (!measure) await endAndAgain(page);
   await page.close();
   return figures;
+}
+
+// Escape ends the show as its music's end does: the last picture stays,
+// with a way to play it again, which starts the show anew.
+async function endAndAgain(page) {
+  await page.keyboard.press('Escape');
+  if (!await waitFor(page, 'the show to end on Escape', loaded, 'ended', 5000)) return;
+  const last = await look(page);
+  const again = await page.isVisible('#play-again');
+  check(again && last.lit > 0.1, 'at the end the last picture stays, with "Play again"', `lit ${last.lit.toFixed(2)}, button ${again}`);
+  await page.click('#play-again');
+  if (!await waitFor(page, 'the show to start again', loaded, 'running', 5000)) return;
+  await sleep(1500);
+  const position = await page.evaluate(() => window.glyphwerkPage.position());
+  check(position[0] === 0 && position[1] > 0, 'played again from the start', JSON.stringify(position));
 }
 
 function soundCheck(figures) {
