@@ -16,6 +16,9 @@ mkdir -p "$3"
 dist=$(cd "$3" && pwd)
 # Debian's emscripten finds acorn and its other modules through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S "$root" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLYPHWERK_OPENMPT_PREFIX="$prefix" \
-    -DGLYPHWERK_HOST_DATA_DIR="$host_data" -DGLYPHWERK_WEB_DIST="$dist" >/dev/null
+# emscripten's own CMake toolchain, as emcmake names it (without its note
+# on stderr).
+toolchain=$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake
+cmake -S "$root" -B "$2" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DGLYPHWERK_OPENMPT_PREFIX="$prefix" -DGLYPHWERK_HOST_DATA_DIR="$host_data" -DGLYPHWERK_WEB_DIST="$dist" >/dev/null
 cmake --build "$2"

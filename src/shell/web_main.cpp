@@ -146,6 +146,15 @@ EMSCRIPTEN_KEEPALIVE int glyphwerk_frames(const char* script, int length, double
     return status;
 }
 EMSCRIPTEN_KEEPALIVE const char* glyphwerk_records() { return Records; }
+
+// Draws one frame record's cells (the 8000 bytes after its flag) into the
+// page's picture, as a present would, for the tests of the pictures.
+EMSCRIPTEN_KEEPALIVE void glyphwerk_draw_record(const std::uint8_t* cells) {
+    display::CellBuffer buffer{};
+    for (int i = 0; i < display::CellCount; ++i) buffer[i] = {cells[2 * i], cells[2 * i + 1]};
+    platform::web::UseFont(display::CellFont);
+    platform::web::DrawCells(buffer.data());
+}
 EMSCRIPTEN_KEEPALIVE int glyphwerk_record_bytes() { return static_cast<int>(RecordBytes); }
 
 }  // extern "C"

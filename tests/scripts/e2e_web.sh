@@ -1,6 +1,7 @@
 # The web page in Debian's headless Chromium (tests/web/page_check.cjs): its
 # frames mode over the golden script and the scene walk equals the native
-# frames mode byte for byte; a run started by a click shows the checker
+# frames mode byte for byte, and its pictures of the golden picture frames
+# equal their SHA-256; a run started by a click shows the checker
 # planes, the logo and the red ripple each within its window of the show's
 # clock, plays its music through the worklet (10 s of it against the
 # module rendered natively: correlation 0.999 or more) and logs nothing to
@@ -21,6 +22,7 @@ trap 'rm -rf "$work"' EXIT
 # rendered alone.
 golden_data_dir "$work" >/dev/null
 cp "$SOURCE_DIR/tests/golden/frames.script" "$work/golden.script"
+cp "$SOURCE_DIR/tests/golden/pictures.script" "$SOURCE_DIR/tests/golden/pictures.sha256" "$work/"
 walk_script 0 > "$work/walk0.script"
 walk_script 4294967000 > "$work/walk1.script"
 (cd "$work" && "$GLYPHWERK" --frames < golden.script > golden.bin)

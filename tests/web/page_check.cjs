@@ -12,12 +12,14 @@
 //   WORK         a scratch folder: native records in, screenshots out
 //   SHOTS        where to leave the screenshots (optional)
 // The native side's files in WORK: golden.script golden.bin, walk.script
-// walk0.bin walk1.bin (walk from tick 4294960000), reference.f32 (10 s of
+// walk0.bin walk1.bin (walk from tick 4294960000), pictures.script and
+// pictures.sha256 (the golden pictures), reference.f32 (10 s of
 // the module rendered natively at 44100 Hz).
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const http = require('http');
+const crypto = require('crypto');
 const { chromium } = require(path.resolve(process.env.PLAYWRIGHT, 'node_modules', 'playwright-core'));
 
 const dist = path.resolve(process.env.DIST);
@@ -194,6 +196,36 @@ async function framesChecks(context, base) {
     const bytes = await bytesOf(page, '(a) => window.glyphwerkFrames(a[0], a[1]).records', [text, tick]);
     compareRecords(name, bytes, fs.readFileSync(path.join(work, records)));
   }
+  // The golden pictures: the script's frames drawn by the page, as PPM
+  // pictures, against their checked-in SHA-256.
+  const lines = fs.readFileSync(path.join(work, 'pictures.script'), 'utf8').split('\n')
+    .filter((line) => line.trim() !== '' && !line.startsWith('#'));
+  const script = lines.map((line) => line.replace(/^run /, '')).join('\n') + '\n';
+  const sums = new Map(fs.readFileSync(path.join(work, 'pictures.sha256'), 'utf8').split('\n').filter(Boolean)
+    .map((line) => { const [sum, ...rest] = line.split(/\s+/); return [rest.join(' '), sum]; }));
+  const pictures = await bytesOf(page, `(script) => {
+    const { records } = window.glyphwerkFrames(script, 0);
+    const lines = script.trim().split('\\n');
+    const out = [];
+    for (let n = 0; n < lines.length; n++) out.push(window.glyphwerkPictureOf(records.subarray(n * 8001, (n + 1) * 8001)));
+    const all = new Uint8Array(out.length * out[0].length);
+    out.forEach((p, i) => all.set(p, i * p.length));
+    return all;
+  }`, script);
+  const size = 640 * 400 * 4;
+  let wrong = [];
+  let pictured = 0;
+  lines.forEach((line, n) => {
+    if (line.startsWith('run ')) return;
+    const rgba = pictures.subarray(n * size, (n + 1) * size);
+    const rgb = Buffer.alloc(640 * 400 * 3);
+    for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) { rgb[j] = rgba[i]; rgb[j + 1] = rgba[i + 1]; rgb[j + 2] = rgba[i + 2]; }
+    const sum = crypto.createHash('sha256').update(Buffer.from('P6\n640 400\n255\n')).update(rgb).digest('hex');
+    pictured += 1;
+    if (sums.get(line.trim()) !== sum) wrong.push(line.trim());
+  });
+  check(wrong.length === 0 && pictured === sums.size, `golden pictures: ${pictured} drawn by the page equal their SHA-256`,
+        `differ: ${wrong.join('; ')}`);
   await page.close();
 }
 
