@@ -135,9 +135,14 @@ EMSCRIPTEN_KEEPALIVE int glyphwerk_frames(const char* script, int length, double
     std::free(Records);
     Records = nullptr;
     RecordBytes = 0;
+    if (length <= 0) return 0;  // no lines, no records (fmemopen takes no empty buffer)
     std::FILE* in = fmemopen(const_cast<char*>(script), static_cast<std::size_t>(length), "r");
     std::FILE* out = open_memstream(&Records, &RecordBytes);
-    if (in == nullptr || out == nullptr) return 1;
+    if (in == nullptr || out == nullptr) {
+        if (in != nullptr) std::fclose(in);
+        if (out != nullptr) std::fclose(out);
+        return 1;
+    }
     platform::UseBackend(platform::Backend::Headless);
     const int status = shell::RunFramesMode(static_cast<std::uint32_t>(startTick), in, out);
     std::fclose(in);

@@ -142,7 +142,7 @@ async function shot(page, name) {
 // show's clock (seconds from its first picture).
 const ShowStates = [
   { name: 'the checker planes (order 1)', from: 6, to: 10, holds: (l) => l.lit > 0.3 && l.logo < 0.3, shot: 'web-checker.png' },
-  { name: 'the logo (orders 2-5)', from: 12, to: 36, holds: (l) => l.logo > 0.5, shot: 'web-logo.png' },
+  { name: 'the logo (orders 4-6)', from: 22, to: 36, holds: (l) => l.logo > 0.8, shot: 'web-logo.png' },
   { name: 'the red ripple (order 8)', from: 40, to: 47, holds: (l) => l.lit > 0.3 && l.red > 0.2, shot: 'web-red-ripple.png' },
 ];
 
@@ -325,7 +325,18 @@ async function badData(context, base) {
       check(shown && names.test(line) && !line.includes('\n'), `bad data (${variant}): one line names the file`, JSON.stringify(line));
       const state = await page.evaluate(() => window.glyphwerkPage.state);
       check(state === (startable ? 'title' : 'problem'),
-            `bad data (${variant}): the page ${startable ? 'still starts, silently' : 'offers no start'}`, state);
+            `bad data (${variant}): the page ${startable ? 'still offers the show (without music)' : 'offers no start'}`, state);
+      if (startable && state === 'title') {
+        // A key starts it as a click does; without music it stays on its
+        // opening scene, the module's line still said.
+        await page.keyboard.press('x');
+        if (await waitFor(page, 'the show to start on a key', loaded, 'running', 5000)) {
+          await sleep(1000);
+          const after = await page.evaluate(() => [window.glyphwerkPage.position(), window.glyphwerkPage.line]);
+          check(after[0][0] === 0 && after[0][1] === 0 && names.test(after[1]),
+                `bad data (${variant}): a key starts the show on its opening scene, the line kept`, JSON.stringify(after));
+        }
+      }
     }
     await page.close();
   }
