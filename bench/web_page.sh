@@ -6,8 +6,9 @@
 # time per frame (the frame's wasm and JavaScript, performance.now around
 # it), how far each picture of the order 8-11 changes lags the sound of
 # that order by the page's own clocks (the moment the audio context says
-# the order is heard, against the requestAnimationFrame time of the first
-# frame that shows it), and the worklet's dropouts.
+# the order is heard, against the moment the first frame that shows it was
+# drawn; the browser shows it at the next refresh), and the worklet's
+# dropouts.
 #   bench/web_page.sh [BUILD_DIR]        (default: build; builds the page)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
