@@ -332,9 +332,10 @@ async function badData(context, base) {
         await page.keyboard.press('x');
         if (await waitFor(page, 'the show to start on a key', loaded, 'running', 5000)) {
           await sleep(1000);
-          const after = await page.evaluate(() => [window.glyphwerkPage.position(), window.glyphwerkPage.line]);
-          check(after[0][0] === 0 && after[0][1] === 0 && names.test(after[1]),
-                `bad data (${variant}): a key starts the show on its opening scene, the line kept`, JSON.stringify(after));
+          const after = await page.evaluate(() => [window.glyphwerkPage.position(), window.glyphwerkPage.line,
+                                                   window.glyphwerkPage.sound]);
+          check(after[0][0] === 0 && after[0][1] === 0 && names.test(after[1]) && !after[2],
+                `bad data (${variant}): a key starts the show on its opening scene, silent, the line kept`, JSON.stringify(after));
         }
       }
     }
