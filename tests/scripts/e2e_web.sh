@@ -3,9 +3,10 @@
 # frames mode byte for byte, and its pictures of the golden picture frames
 # equal their SHA-256; a run started by a click shows the checker
 # planes, the logo and the red ripple each within its window of the show's
-# clock, plays its music through the worklet (10 s of it against the
-# module rendered natively: correlation 0.999 or more) and logs nothing to
-# the console; the muted path runs on its own clock; bad data (a missing
+# clock, keeps its music going with another tab in front and draws again
+# where the music is, plays its music through the worklet (10 s of it
+# against the module rendered natively: correlation 0.999 or more), ends on
+# Escape with a way to play again, and logs nothing to the console; the muted path runs on its own clock; bad data (a missing
 # file, a short one, a module the player refuses) is said in one line.
 # Builds the page and installs the browser and its driver when missing.
 set -eu

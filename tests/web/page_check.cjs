@@ -255,7 +255,10 @@ async function clickRun(context, base, seconds, measure) {
   if (!await waitFor(page, 'the show to start after the click', loaded, 'running', 5000)) return null;
   const sound = await page.evaluate(() => window.glyphwerkPage.sound);
   check(sound, 'the music plays through the worklet', 'the page runs silently');
-  if (!measure) await watchShow(page, ShowStates);
+  if (!measure) {
+    await watchShow(page, ShowStates);
+    await background(context, page);
+  }
   const until = Date.now() + seconds * 1000;
   while (Date.now() < until) await sleep(500);
   const figures = await page.evaluate(() => {
@@ -270,6 +273,29 @@ async function clickRun(context, base, seconds, measure) {
   if (!measure) await endAndAgain(page);
   await page.close();
   return figures;
+}
+
+// Another tab in front for 8 s (the browser slows or stops the page's
+// frames and timers): the music goes on meanwhile, fed through the
+// worklet's messages, and the show draws again where its music is.
+async function background(context, page) {
+  const before = await page.evaluate(() => [window.glyphwerkPage.position(), window.glyphwerkPage.frameCount]);
+  const other = await context.newPage();
+  await other.goto('about:blank');
+  await other.bringToFront();
+  await sleep(8000);
+  await page.bringToFront();
+  await other.close();
+  await sleep(1000);
+  const after = await page.evaluate(() => [window.glyphwerkPage.position(), window.glyphwerkPage.frameCount,
+                                          window.glyphwerkPage.state]);
+  const frames = await page.evaluate(() => new Promise((resolve) => {
+    const from = window.glyphwerkPage.frameCount;
+    setTimeout(() => resolve(window.glyphwerkPage.frameCount - from), 500);
+  }));
+  check(after[2] === 'running' && after[0][0] >= before[0][0] + 1 && frames > 5,
+        'in the background the music went on, and the show draws again where it is',
+        `position ${JSON.stringify(before[0])} -> ${JSON.stringify(after[0])}, ${frames} frames in 0.5 s after`);
 }
 
 // Escape ends the show as its music's end does: the last picture stays,
