@@ -27,8 +27,9 @@ fi
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir -p "$out"
-# Files deleted in the working tree but still tracked are left out.
-list | while IFS= read -r -d '' f; do [ -e "$f" ] || [ -L "$f" ] && printf '%s\0' "$f"; done > "$stage/files"
+# Files deleted in the working tree but still tracked are left out; the
+# names in byte order (tar sorts only what it reads from folders).
+list | while IFS= read -r -d '' f; do [ -e "$f" ] || [ -L "$f" ] && printf '%s\0' "$f"; done | LC_ALL=C sort -z > "$stage/files"
 tar --null -T "$stage/files" --transform "s|^|$name/|" --sort=name \
     --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
     --mode='u+rw,go=rX' --format=gnu -cf - | gzip -9n > "$stage/$name.tar.gz"
