@@ -21,7 +21,7 @@ fi
 
 echo "deb: lintian $(basename "$deb")"
 # Errors fail; warnings and the rest are shown.
-lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian reports errors"
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 
 work=$(mktemp -d)
 installed=0
@@ -38,8 +38,8 @@ dpkg-query -L glyphwerk > "$work/files"
 # Where a game's files belong.
 for f in /usr/games/glyphwerk /usr/share/games/glyphwerk/data/velmora.bin /usr/share/games/glyphwerk/data/bubblin2.xm \
     /usr/share/applications/glyphwerk.desktop /usr/share/icons/hicolor/256x256/apps/glyphwerk.png \
-    /usr/share/metainfo/org.glyphwerk.Glyphwerk.metainfo.xml /usr/share/doc/glyphwerk/copyright \
-    /usr/share/doc/glyphwerk/THIRD-PARTY.md; do
+    /usr/share/metainfo/org.glyphwerk.glyphwerk.metainfo.xml /usr/share/doc/glyphwerk/copyright \
+    /usr/share/doc/glyphwerk/THIRD-PARTY.md.gz; do
     grep -qx "$f" "$work/files" || fail "the package has no $f"
 done
 
@@ -61,7 +61,7 @@ MANWIDTH=80 man --warnings=w glyphwerk > "$work/page.txt" 2> "$work/page.err" ||
 [ ! -s "$work/page.err" ] || { cat "$work/page.err"; fail "man glyphwerk warns"; }
 grep -q 'EXIT STATUS' "$work/page.txt" || fail "the manual page has no EXIT STATUS"
 desktop-file-validate /usr/share/applications/glyphwerk.desktop || fail "desktop-file-validate rejects the desktop entry"
-appstreamcli validate --no-net --pedantic /usr/share/metainfo/org.glyphwerk.Glyphwerk.metainfo.xml ||
+appstreamcli validate --no-net --pedantic /usr/share/metainfo/org.glyphwerk.glyphwerk.metainfo.xml ||
     fail "appstreamcli rejects the metainfo"
 
 apt purge glyphwerk >/dev/null || fail "apt could not remove glyphwerk"

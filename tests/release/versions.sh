@@ -16,7 +16,7 @@ upstream() { sed 's/-[^-]*$//'; }
 program() { "$build/glyphwerk" --version | sed -n 's/^glyphwerk \([^ ]*\).*/\1/p'; }
 changelog() { dpkg-parsechangelog -l "$root/debian/changelog" -S Version | upstream; }
 manual() { sed -n 's/^\.TH GLYPHWERK 6 "[^"]*" "glyphwerk \([^"]*\)".*/\1/p' "$root/docs/glyphwerk.6"; }
-metainfo() { sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$root/assets/org.glyphwerk.Glyphwerk.metainfo.xml" | head -n 1; }
+metainfo() { sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$root/assets/org.glyphwerk.glyphwerk.metainfo.xml" | head -n 1; }
 deb() {
     f=$(ls "$dist"/glyphwerk_"$version"-*_amd64.deb 2>/dev/null | head -n 1)
     [ -n "$f" ] || return 3

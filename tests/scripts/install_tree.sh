@@ -12,7 +12,7 @@ cmake --install "$BUILD_DIR" --prefix "$prefix" > /dev/null
 grep -q '^Exec=glyphwerk --window$' "$prefix/share/applications/glyphwerk.desktop" || { echo "no desktop entry"; exit 1; }
 [ -s "$prefix/share/icons/hicolor/256x256/apps/glyphwerk.png" ] || { echo "no desktop icon"; exit 1; }
 [ -s "$prefix/share/man/man6/glyphwerk.6" ] || { echo "no manual page in $prefix/share/man/man6"; exit 1; }
-[ -s "$prefix/share/metainfo/org.glyphwerk.Glyphwerk.metainfo.xml" ] || { echo "no AppStream metainfo"; exit 1; }
+[ -s "$prefix/share/metainfo/org.glyphwerk.glyphwerk.metainfo.xml" ] || { echo "no AppStream metainfo"; exit 1; }
 # A packager's staged install: everything under DESTDIR, nothing in the prefix.
 DESTDIR=$prefix/stage cmake --install "$BUILD_DIR" --prefix /opt/glyphwerk-test > /dev/null
 [ -x "$prefix/stage/opt/glyphwerk-test/bin/glyphwerk" ] && [ -s "$prefix/stage/opt/glyphwerk-test/share/man/man6/glyphwerk.6" ] ||
