@@ -100,7 +100,7 @@ deb:
 # notice; the source tarball reproducible; one version everywhere.
 test-release: build
 	@./scripts/release-deps.sh
-	@deb=$$(./scripts/deb.sh $(BUILD) | tail -n 1) && ./tests/release/deb_package.sh "$$deb"
+	@deb=$$(./scripts/deb.sh $(BUILD)) && ./tests/release/deb_package.sh "$$deb"
 	@./tests/release/dist_twice.sh
 	$(MAKE) windows
 	@./tests/release/zip_notices.sh $(WINDOWS_BUILD) dist/glyphwerk-$$(./scripts/version.sh)-win64.zip
