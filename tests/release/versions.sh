@@ -14,7 +14,7 @@ dist=$root/dist
 upstream() { sed 's/-[^-]*$//'; }
 
 program() { "$build/glyphwerk" --version | sed -n 's/^glyphwerk \([^ ]*\).*/\1/p'; }
-changelog() { dpkg-parsechangelog -l "$root/debian/changelog" -S Version | upstream; }
+changelog() { sed -n '1s/^glyphwerk (\([^)]*\)).*/\1/p' "$root/debian/changelog" | upstream; }
 manual() { sed -n 's/^\.TH GLYPHWERK 6 "[^"]*" "glyphwerk \([^"]*\)".*/\1/p' "$root/docs/glyphwerk.6"; }
 metainfo() { sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$root/assets/org.glyphwerk.glyphwerk.metainfo.xml" | head -n 1; }
 deb() {
