@@ -26,7 +26,8 @@ run: build
 	$(BUILD)/glyphwerk $(ARGS)
 
 # The whole suite, then the unit tests and the scene walk again under the
-# address and undefined-behaviour sanitizers, then the builds packagers make.
+# address and undefined-behaviour sanitizers, then the builds packagers make,
+# then the releases; the machine's apt configuration must be as it was.
 test: build
 	@./tests/release/etc_apt.sh save $(BUILD)/etc-apt.sums
 	ctest --test-dir $(BUILD) --output-on-failure
