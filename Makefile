@@ -89,8 +89,9 @@ install: build
 # Releases. `make dist`: dist/glyphwerk-<version>.tar.gz, the same bytes for
 # the same commit. `make deb`: dist/glyphwerk_<version>-<revision>_amd64.deb,
 # built by dpkg-buildpackage from that tarball: a second build of the
-# program and its data tools only (97 steps), 13 minutes on the two shared
-# cores at a load of 20, and the package's checks 2 minutes more.
+# program and its data tools only (97 steps): a minute of CPU, 8 to 13
+# minutes on two cores shared at a load of 20; the package's checks take
+# under 2 minutes more.
 dist:
 	@./scripts/dist.sh
 
