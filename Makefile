@@ -12,6 +12,7 @@ PREFIX ?= /usr/local
 ARGS ?=
 
 .PHONY: all deps build run test test-fast sanitize test-builds bench install clean windows windows-build test-windows web serve-web
+.PHONY: deb dist test-release
 
 all: build
 
@@ -28,12 +29,16 @@ run: build
 	$(BUILD)/glyphwerk $(ARGS)
 
 # The whole suite, then the unit tests and the scene walk again under the
-# address and undefined-behaviour sanitizers, then the builds packagers make.
+# address and undefined-behaviour sanitizers, then the builds packagers make,
+# then the releases; the machine's apt configuration must be as it was.
 test: build
+	@./tests/release/etc_apt.sh save $(BUILD)/etc-apt.sums
 	ctest --test-dir $(BUILD) --output-on-failure
 	$(MAKE) sanitize
 	$(MAKE) test-builds
 	$(MAKE) test-windows
+	$(MAKE) test-release
+	@./tests/release/etc_apt.sh check $(BUILD)/etc-apt.sums
 
 test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -LE slow
@@ -64,7 +69,7 @@ test-builds: deps
 # The Windows build, cross-compiled with mingw-w64 against libopenmpt and
 # SDL2 built from Debian's sources (scripts/windows-deps.sh, cached under
 # $(BUILD)/windows-deps), its data files taken from the Linux build; its
-# tests run under wine. `make windows` packs dist/glyphwerk-win64.zip.
+# tests run under wine. `make windows` packs dist/glyphwerk-<version>-win64.zip.
 windows-build: build
 	@prefix=$$(./scripts/windows-deps.sh | tail -n 1) && \
 	PKG_CONFIG_LIBDIR=$$prefix/lib/pkgconfig cmake -S . -B $(WINDOWS_BUILD) -G Ninja \
@@ -76,7 +81,7 @@ test-windows: windows-build
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure
 
 windows: windows-build
-	@./scripts/windows-zip.sh $(WINDOWS_BUILD) dist/glyphwerk-win64.zip
+	@./scripts/windows-zip.sh $(WINDOWS_BUILD) dist/glyphwerk-$$(./scripts/version.sh)-win64.zip
 
 # The web page: the show built for WebAssembly with Debian's emscripten
 # against libopenmpt built from Debian's source (scripts/web-deps.sh, cached
@@ -94,7 +99,30 @@ bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Releases. `make dist`: dist/glyphwerk-<version>.tar.gz, the same bytes for
+# the same commit. `make deb`: dist/glyphwerk_<version>-<revision>_amd64.deb,
+# built by dpkg-buildpackage from that tarball: a second build of the
+# program and its data tools only (97 steps): a minute of CPU, 8 to 13
+# minutes on two cores shared at a load of 20; the package's checks take
+# under 2 minutes more.
+dist:
+	@./scripts/dist.sh
+
+deb:
+	@./scripts/deb.sh $(BUILD)
+
+# What a release must be: the package built, clean by lintian, installed
+# with apt, working, and removed without a trace; the Windows zip with every
+# notice; the source tarball reproducible; one version everywhere.
+test-release: build
+	@./scripts/release-deps.sh
+	@deb=$$(./scripts/deb.sh $(BUILD)) && ./tests/release/deb_package.sh "$$deb"
+	@./tests/release/dist_twice.sh
+	$(MAKE) windows
+	@./tests/release/zip_notices.sh $(WINDOWS_BUILD) dist/glyphwerk-$$(./scripts/version.sh)-win64.zip
+	@REQUIRE="deb zip" ./tests/release/versions.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(CLANG_BUILD) $(WINDOWS_BUILD)
