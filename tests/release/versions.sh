@@ -29,7 +29,9 @@ zip() {
     unzip -Z1 "$f" | sed 's|/.*||' | sort -u | sed -n 's/^glyphwerk-//p'
 }
 web() {
+    # `make web`'s page, else the one the page's end-to-end test built.
     f=$dist/web/index.html
+    [ -f "$f" ] || f=$build/web-dist/index.html
     [ -f "$f" ] || return 3
     sed -n 's/.*<title>[^<]*[^0-9.]\([0-9][0-9.]*[0-9]\)[^<]*<\/title>.*/\1/p' "$f" | head -n 1
 }
