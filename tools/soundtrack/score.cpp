@@ -267,13 +267,15 @@ class Compiler {
 
         std::vector<Pattern> perOrder;
         std::vector<std::vector<bool>> legato;  // per order, row-major like the cells
+        std::vector<std::vector<bool>> rests;   // per order: where a lane falls silent
         for (const auto& [name, line] : order_) {
             const auto plan = plans_.find(name);
             if (plan == plans_.end()) Fail(line, "unknown pattern " + name);
-            perOrder.push_back(Expand(plan->second, legato.emplace_back()));
+            perOrder.push_back(Expand(plan->second, legato.emplace_back(), rests.emplace_back()));
         }
         if (perOrder.empty()) Fail(0, "the order list is empty");
         TieLegatoNotes(perOrder, legato);
+        EndHeldNotesAtRests(perOrder, rests, module.instruments);
         if (restart_ < 0 || restart_ >= static_cast<int>(perOrder.size())) Fail(0, "restart position out of the order list");
         for (const Sync& sync : syncs_) {
             if (sync.order < 0 || sync.order >= static_cast<int>(perOrder.size())) Fail(sync.line, "sync order out of range");
@@ -559,13 +561,45 @@ class Compiler {
         }
     }
 
-    Pattern Expand(const PatternPlan& plan, std::vector<bool>& legato) const {
+    // A looped voice (bass, lead, pad...) sounds until something stops it,
+    // so a note held when its lane falls silent (a rest, the lane's end, a
+    // pattern without that lane) is released there; one-shots are left to
+    // ring out, as a key-off would choke them.
+    static void EndHeldNotesAtRests(std::vector<Pattern>& patterns, const std::vector<std::vector<bool>>& rests,
+                                    const std::vector<Instrument>& instruments) {
+        const int channels = patterns.front().channels;
+        auto sustains = [&](int instrument) {
+            return instrument > 0 && instruments[static_cast<std::size_t>(instrument - 1)].sample.loopLength > 0;
+        };
+        for (int channel = 0; channel < channels; ++channel) {
+            int held = 0;  // the instrument of the note sounding, 0 for none
+            for (std::size_t order = 0; order < patterns.size(); ++order) {
+                Pattern& pattern = patterns[order];
+                for (int row = 0; row < pattern.rows; ++row) {
+                    Cell& cell = pattern.At(row, channel);
+                    if (rests[order][static_cast<std::size_t>(row * channels + channel)] && cell.note == 0 && sustains(held))
+                        cell.note = NoteKeyOff;
+                    if (cell.note == NoteKeyOff) held = 0;
+                    if (cell.instrument != 0) held = cell.instrument;
+                }
+            }
+        }
+    }
+
+    Pattern Expand(const PatternPlan& plan, std::vector<bool>& legato, std::vector<bool>& rests) const {
         Pattern pattern = Pattern::Empty(plan.rows, static_cast<int>(channels_.size()));
         legato.assign(pattern.cells.size(), false);
+        rests.assign(pattern.cells.size(), false);
+        auto restAt = [&](int row, int channel) {
+            if (row < plan.rows) rests[static_cast<std::size_t>(row * pattern.channels + channel)] = true;
+        };
+        for (int channel = 0; channel < pattern.channels; ++channel)
+            if (!plan.lanes.count(channel)) restAt(0, channel);
         for (const auto& [channel, items] : plan.lanes) {
             int cursor = 0;
             for (const Item& item : items) {
                 if (item.phrase.empty()) {
+                    if (item.rest > 0) restAt(cursor, channel);
                     cursor += item.rest;
                     continue;
                 }
@@ -589,6 +623,7 @@ class Compiler {
                 // release the key on the last row so nothing rings on.
                 if (truncated) pattern.At(plan.rows - 1, channel) = Cell{NoteKeyOff};
             }
+            restAt(cursor, channel);  // the lane ends before the pattern does
         }
         return pattern;
     }

@@ -236,14 +236,26 @@ Instrument Bell() {
     return Panned(PitchedOneShot("bell", std::move(wave), 0.8, 2), 0xd0);
 }
 
-Instrument Bass() {
+// Under the lead, not over it: the low end is the bass's, the foreground the melody's.
+Instrument BassTone(const std::string& name) {
     std::vector<Partial> partials;
     AddSawSquare(partials, 1, 48, 0.8, 0.35, 7.0, 0.0);
     partials[0].amplitude += 0.6;  // a firm fundamental under the buzz
-    // Under the lead, not over it: the low end is the bass's, the foreground the melody's.
-    Instrument instrument = Tonal("bass", ToPcm(Additive(CycleFrames, partials), 0.95), 0.44);
+    return Tonal(name, ToPcm(Additive(CycleFrames, partials), 0.95), 0.44);
+}
+
+Instrument Bass() {
+    Instrument instrument = BassTone("bass");
     instrument.volumeEnvelope = {{{0, 64}, {6, 46}, {30, 36}}, 2};
     instrument.fadeout = 0x0c00;
+    return instrument;
+}
+
+// The same tone closing by itself within two rows: an off-beat bass that is
+// gone before the next bar line, however the chord changes there.
+Instrument BassStab() {
+    Instrument instrument = BassTone("bassstab");
+    instrument.volumeEnvelope = {{{0, 64}, {2, 58}, {6, 40}, {8, 0}}, -1};
     return instrument;
 }
 
@@ -347,7 +359,7 @@ Instrument RiserHalf() { return Riser("riserhalf", 128); }
 const std::map<std::string, std::function<Instrument()>>& Builders() {
     static const std::map<std::string, std::function<Instrument()>> builders = {
         {"kick", Kick},   {"snare", Snare}, {"clap", Clap}, {"hat", ClosedHat}, {"openhat", OpenHat},
-        {"crash", Crash}, {"bubble", Bubble}, {"bell", Bell}, {"bass", Bass},   {"pad", Pad}, {"warmpad", WarmPad},
+        {"crash", Crash}, {"bubble", Bubble}, {"bell", Bell}, {"bass", Bass},   {"bassstab", BassStab}, {"pad", Pad}, {"warmpad", WarmPad},
         {"lead", Lead},   {"echo", Echo},  {"arp", Arp},     {"pluck", Pluck},     {"riser", RiserFull}, {"riserhalf", RiserHalf},
     };
     return builders;
