@@ -152,6 +152,34 @@ order gaps tail quiet
     for (const Case& c : cases) EXPECT_EQ(CellAt(m, c.order, c.row, c.channel).note, c.note) << c.why;
 }
 
+// Channels that take turns share a lane: its notes alternate between them
+// with each channel's own panning, a volume stays with its note.
+TEST(SoundtrackScore, ChannelsTakingTurnsAlternateNotes) {
+    const Module m = soundtrack::CompileScore(R"(rows 16
+instruments bell
+channel bell1 pan 200 turns
+channel bell2 pan 60 turns
+phrase ding bell step 4
+    A-5 C-6v20 E-6 .
+pattern p
+    bell ding
+order p
+)");
+    struct Case { int row, channel, note, volume, param; const char* why; };
+    const Case cases[] = {
+        {0, 0, 70, 0, 200, "the first note on the first channel"},
+        {4, 1, 73, 0x10 + 20, 60, "the second on the other, with its volume and that channel's panning"},
+        {8, 0, 77, 0, 200, "and back"},
+        {4, 0, 0, 0, 0, "nothing left behind"},
+    };
+    for (const Case& c : cases) {
+        const soundtrack::Cell& cell = CellAt(m, 0, c.row, c.channel);
+        EXPECT_EQ(cell.note, c.note) << c.why;
+        EXPECT_EQ(cell.volume, c.volume) << c.why;
+        EXPECT_EQ(cell.param, c.param) << c.why;
+    }
+}
+
 TEST(SoundtrackScore, FaultsNameTheLine) {
     struct Case { std::string tail; std::string message; };
     const Case cases[] = {

@@ -53,6 +53,7 @@ struct PatternPlan {
     std::vector<std::string> chords;                    // "." continues the previous one
     std::map<int, std::vector<Item>> lanes;             // channel index -> items
     std::map<int, int> laneLines;                       // channel index -> score line
+    std::map<int, std::vector<int>> turns;              // first channel -> the group its notes take turns on
     int line = 0;
 };
 
@@ -64,6 +65,7 @@ struct Channel {
     std::string name;
     int voice = 1;     // which tone of the chord a "c" token plays
     int panning = -1;  // 0..255 set with every note, or -1 for the sample's own
+    bool takesTurns = false;  // in a group lane, plays every other note instead of all of them
 };
 
 // Line 0 stands for the score as a whole.
@@ -385,7 +387,13 @@ class Compiler {
             } else if (key == "channel") {
                 need(2);
                 Channel channel{words[1]};
-                for (std::size_t i = 2; i + 1 < words.size(); i += 2) {
+                for (std::size_t i = 2; i < words.size(); i += 2) {
+                    if (words[i] == "turns") {
+                        channel.takesTurns = true;
+                        --i;
+                        continue;
+                    }
+                    if (i + 1 == words.size()) Fail(lineNumber, words[i] + " needs a value");
                     if (words[i] == "voice") {
                         channel.voice = ParseInt(words[i + 1], lineNumber);
                     } else if (words[i] == "pan") {
@@ -501,9 +509,44 @@ class Compiler {
             item.phrase = name;
             items.push_back(item);
         }
-        for (int channel : LaneChannels(words[0], line)) {
-            plan.lanes[channel] = items;
+        const std::vector<int> group = LaneChannels(words[0], line);
+        const bool turns = group.size() > 1 && std::all_of(group.begin(), group.end(), [&](int c) {
+            return channels_[static_cast<std::size_t>(c)].takesTurns;
+        });
+        plan.turns.erase(group.front());
+        if (turns) plan.turns[group.front()] = group;
+        for (int channel : group) {
+            // Channels taking turns are filled from the first one's notes.
+            plan.lanes[channel] = turns && channel != group.front() ? std::vector<Item>{} : items;
             plan.laneLines[channel] = line;
+        }
+    }
+
+    // Deals the notes written on a group's first channel out to its
+    // channels in turn, so each note rings on under the next instead of
+    // being cut by it; what follows a note without one (a volume, an
+    // effect) goes with it.
+    void TakeTurns(Pattern& pattern, const std::vector<int>& group, std::vector<bool>& rests) const {
+        const int first = group.front();
+        const int firstPanning = channels_[static_cast<std::size_t>(first)].panning;
+        auto cellIndex = [&](int row, int channel) { return static_cast<std::size_t>(row * pattern.channels + channel); };
+        int dealt = 0, current = first;
+        for (int row = 0; row < pattern.rows; ++row) {
+            for (int channel : group) rests[cellIndex(row, channel)] = rests[cellIndex(row, first)];
+            Cell& source = pattern.At(row, first);
+            if (source == Cell{}) continue;
+            if (source.note != 0 && source.note != NoteKeyOff)
+                current = group[static_cast<std::size_t>(dealt++) % group.size()];
+            if (current == first) continue;
+            Cell cell = source;
+            source = Cell{};
+            if (cell.effect == EffectSetPanning && cell.param == firstPanning) cell.effect = cell.param = 0;
+            const int panning = channels_[static_cast<std::size_t>(current)].panning;
+            if (panning >= 0 && cell.instrument != 0 && cell.effect == 0 && cell.param == 0) {
+                cell.effect = EffectSetPanning;
+                cell.param = static_cast<std::uint8_t>(panning);
+            }
+            pattern.At(row, current) = cell;
         }
     }
 
@@ -625,6 +668,7 @@ class Compiler {
             }
             restAt(cursor, channel);  // the lane ends before the pattern does
         }
+        for (const auto& [first, group] : plan.turns) TakeTurns(pattern, group, rests);
         return pattern;
     }
 

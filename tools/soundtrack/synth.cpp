@@ -259,6 +259,16 @@ Instrument BassStab() {
     return instrument;
 }
 
+// A sine with a touch of second harmonic, played an octave or two under the
+// bass with the kick: the weight around 40-55 Hz the kick's high-pass
+// leaves out, a thump that dies within a beat. It swells in over two ticks,
+// after the kick's attack rather than on top of it.
+Instrument SubBass() {
+    Instrument instrument = Tonal("subbass", ToPcm(Additive(CycleFrames, {{1, 1.0, 0.0}, {2, 0.12, 0.0}}), 0.95), 0.28);
+    instrument.volumeEnvelope = {{{0, 16}, {2, 64}, {5, 56}, {12, 24}, {16, 0}}, -1};
+    return instrument;
+}
+
 // Three detuned saws over a loop of many cycles, so the chorus is part of the
 // sample; `harmonics` and `rolloff` set how bright it is.
 Instrument ChorusPad(const std::string& name, int harmonics, double rolloff, double volume) {
@@ -359,7 +369,7 @@ Instrument RiserHalf() { return Riser("riserhalf", 128); }
 const std::map<std::string, std::function<Instrument()>>& Builders() {
     static const std::map<std::string, std::function<Instrument()>> builders = {
         {"kick", Kick},   {"snare", Snare}, {"clap", Clap}, {"hat", ClosedHat}, {"openhat", OpenHat},
-        {"crash", Crash}, {"bubble", Bubble}, {"bell", Bell}, {"bass", Bass},   {"bassstab", BassStab}, {"pad", Pad}, {"warmpad", WarmPad},
+        {"crash", Crash}, {"bubble", Bubble}, {"bell", Bell}, {"bass", Bass},   {"bassstab", BassStab}, {"subbass", SubBass}, {"pad", Pad}, {"warmpad", WarmPad},
         {"lead", Lead},   {"echo", Echo},  {"arp", Arp},     {"pluck", Pluck},     {"riser", RiserFull}, {"riserhalf", RiserHalf},
     };
     return builders;
