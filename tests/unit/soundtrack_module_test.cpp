@@ -17,6 +17,7 @@ namespace {
 
 constexpr double PatternSeconds = 64 * 0.080;  // speed 4 at 125 BPM: 80 ms a row
 constexpr int LastSceneOrder = 34;
+constexpr int ClosingChordRow = 16;  // where the last scene's closing chord is struck
 constexpr int ClosingOrder = 35;
 constexpr int RenderRate = 44100;
 constexpr std::size_t TickFrames = RenderRate / 50;  // one 20 ms tick per read
@@ -41,6 +42,7 @@ struct RenderReport {
     struct Tick {
         int order, row, tick;  // tick within the row, 0 on the row's first
         std::vector<float> level;
+        double rms = 0.0;  // of the whole mix
     };
     std::vector<Tick> ticks;
 };
@@ -84,6 +86,9 @@ class Soundtrack : public ::testing::Test {
                     level = std::max(level, module.get_current_channel_vu_mono(c));
                 }
             }
+            double tickSum = 0.0;
+            for (std::size_t i = 0; i < got; ++i) tickSum += static_cast<double>(buffer[i]) * buffer[i];
+            report.ticks.back().rms = std::sqrt(tickSum / static_cast<double>(got));
             for (std::size_t i = 0; i < got; ++i) {
                 report.peak = std::max(report.peak, static_cast<double>(std::fabs(buffer[i])));
                 secondSum += static_cast<double>(buffer[i]) * buffer[i];
@@ -121,10 +126,33 @@ TEST_F(Soundtrack, EveryOrderStartsOnTheFiveSecondGrid) {
         EXPECT_EQ(module_->get_pattern_num_rows(module_->get_order_pattern(order)), 64) << "order " << order;
 }
 
+// Never silent until the closing chord rings out.
 TEST_F(Soundtrack, LoudWithoutClippingAndNeverSilent) {
     EXPECT_LT(report_.peak, std::pow(10.0, -0.3 / 20.0));
-    for (std::size_t second = 0; second < report_.secondRms.size(); ++second)
+    const double closingChord = LastSceneOrder * PatternSeconds + ClosingChordRow * 0.080;
+    for (std::size_t second = 0; second + 1 < closingChord && second < report_.secondRms.size(); ++second)
         EXPECT_GT(report_.secondRms[second], std::pow(10.0, -45.0 / 20.0)) << "second " << second;
+}
+
+// The show ends as the closing pattern begins, so the music must have ended
+// by then too: the closing chord fades out within the last scene and the
+// closing pattern is silent, so the show, a capture and the module played
+// alone all end alike.
+TEST_F(Soundtrack, TheMusicEndsWithinTheLastScene) {
+    const double silent = std::pow(10.0, -60.0 / 20.0);
+    double lastSceneEnd = 0.0, closing = 0.0;  // loudest tick RMS in the last scene's final half second, after it
+    int lastSceneTicks = 0;
+    for (auto tick = report_.ticks.rbegin(); tick != report_.ticks.rend(); ++tick) {
+        if (tick->order == ClosingOrder) {
+            closing = std::max(closing, tick->rms);
+        } else if (tick->order == LastSceneOrder && lastSceneTicks < 25) {
+            lastSceneEnd = std::max(lastSceneEnd, tick->rms);
+            ++lastSceneTicks;
+        }
+    }
+    ASSERT_EQ(lastSceneTicks, 25) << "the render never reached the end of order " << LastSceneOrder;
+    EXPECT_LT(lastSceneEnd, silent) << "the closing chord still sounds in the last half second of the last scene";
+    EXPECT_LT(closing, silent) << "the closing pattern, after the show has ended, is not silent";
 }
 
 // A note must not ring on into a pattern that does not play its channel
