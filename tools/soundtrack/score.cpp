@@ -65,6 +65,7 @@ struct Channel {
     std::string name;
     int voice = 1;     // which tone of the chord a "c" token plays
     int panning = -1;  // 0..255 set with every note, or -1 for the sample's own
+    int otherPanning = -1;  // when set, every other note of a pattern takes this panning instead
     bool takesTurns = false;  // in a group lane, plays every other note instead of all of them
 };
 
@@ -397,8 +398,12 @@ class Compiler {
                     if (words[i] == "voice") {
                         channel.voice = ParseInt(words[i + 1], lineNumber);
                     } else if (words[i] == "pan") {
-                        channel.panning = ParseInt(words[i + 1], lineNumber);
-                        if (channel.panning < 0 || channel.panning > 255) Fail(lineNumber, "pan out of range 0..255");
+                        const std::string& value = words[i + 1];
+                        const auto slash = value.find('/');
+                        channel.panning = ParseInt(value.substr(0, slash), lineNumber);
+                        if (slash != std::string::npos) channel.otherPanning = ParseInt(value.substr(slash + 1), lineNumber);
+                        if (channel.panning < 0 || channel.panning > 255 || channel.otherPanning > 255)
+                            Fail(lineNumber, "pan out of range 0..255");
                     } else {
                         Fail(lineNumber, "unknown channel option " + words[i]);
                     }
@@ -519,6 +524,22 @@ class Compiler {
             // Channels taking turns are filled from the first one's notes.
             plan.lanes[channel] = turns && channel != group.front() ? std::vector<Item>{} : items;
             plan.laneLines[channel] = line;
+        }
+    }
+
+    // A channel with two pans sets them on its notes in turn, so a fast
+    // part (the hats) moves from side to side instead of sitting in one.
+    void AlternatePanning(Pattern& pattern) const {
+        for (int channel = 0; channel < pattern.channels; ++channel) {
+            const Channel& c = channels_[static_cast<std::size_t>(channel)];
+            if (c.otherPanning < 0) continue;
+            int notes = 0;
+            for (int row = 0; row < pattern.rows; ++row) {
+                Cell& cell = pattern.At(row, channel);
+                if (cell.note == 0 || cell.note == NoteKeyOff) continue;
+                if (notes++ % 2 == 1 && cell.effect == EffectSetPanning && cell.param == c.panning)
+                    cell.param = static_cast<std::uint8_t>(c.otherPanning);
+            }
         }
     }
 
@@ -669,6 +690,7 @@ class Compiler {
             restAt(cursor, channel);  // the lane ends before the pattern does
         }
         for (const auto& [first, group] : plan.turns) TakeTurns(pattern, group, rests);
+        AlternatePanning(pattern);
         return pattern;
     }
 

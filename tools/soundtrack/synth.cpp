@@ -317,11 +317,12 @@ Instrument Echo() {
     return instrument;
 }
 
-// A hollow square for fast chip arpeggios.
+// A hollow square for fast chip arpeggios, played two octaves over its
+// making pitch: few harmonics, so the top ones stay under 20 kHz there.
 Instrument Arp() {
     std::vector<Partial> partials;
-    AddSawSquare(partials, 1, 17, 0.0, 1.0, 14.0, 0.0);
-    Instrument instrument = Tonal("arp", ToPcm(Additive(CycleFrames, partials), 0.95), 0.34);
+    AddSawSquare(partials, 1, 7, 0.0, 1.0, 14.0, 0.0);
+    Instrument instrument = Tonal("arp", ToPcm(Additive(CycleFrames, partials), 0.95), 0.26);
     instrument.volumeEnvelope = {{{0, 64}, {4, 38}, {24, 22}}, 2};
     instrument.fadeout = 0x0a00;
     return Panned(instrument, 0x30);  // left, against the bells on the right
