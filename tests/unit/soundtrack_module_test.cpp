@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,21 @@ constexpr double RingSeconds = 2.0;  // longer than any one-shot or release tail
 std::vector<char> ReadModule() {
     std::ifstream in(GLYPHWERK_DATA_DIR "/bubblin2.xm", std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The peak level of each tick of the song with every channel but one muted:
+// what that channel really sounds, where the player's VU meter falls slowly.
+std::vector<float> SoloTickLevels(int channel) {
+    openmpt::module_ext song(ReadModule());
+    auto* interactive = static_cast<openmpt::ext::interactive*>(song.get_interface(openmpt::ext::interactive_id));
+    for (int c = 0; c < song.get_num_channels(); ++c) interactive->set_channel_mute_status(c, c != channel);
+    std::vector<float> levels, buffer(TickFrames);
+    while (const std::size_t got = song.read(RenderRate, buffer.size(), buffer.data())) {
+        float peak = 0.0f;
+        for (std::size_t i = 0; i < got; ++i) peak = std::max(peak, std::fabs(buffer[i]));
+        levels.push_back(peak);
+    }
+    return levels;
 }
 
 // What one full render of the song showed.
@@ -158,6 +174,7 @@ TEST_F(Soundtrack, TheMusicEndsWithinTheLastScene) {
 // A note must not ring on into a pattern that does not play its channel
 // (a held note whose key-off was cut off with the end of its phrase).
 TEST_F(Soundtrack, NoNoteRingsIntoAPatternThatDoesNotPlayIt) {
+    std::map<int, std::vector<float>> solo;  // rendered alone, for the channels the meter flags
     for (int order = 0; order < static_cast<int>(report_.lateLevel.size()); ++order) {
         const int pattern = module_->get_order_pattern(order);
         for (int channel = 0; channel < module_->get_num_channels(); ++channel) {
@@ -166,10 +183,19 @@ TEST_F(Soundtrack, NoNoteRingsIntoAPatternThatDoesNotPlayIt) {
                 const int note = module_->get_pattern_row_channel_command(pattern, row, channel, openmpt::module::command_note);
                 plays = plays || (note >= 1 && note <= 120);
             }
-            if (plays) continue;
-            EXPECT_LT(report_.lateLevel[static_cast<std::size_t>(order)][static_cast<std::size_t>(channel)], 1e-3f)
-                << "channel " << channel << " still sounds " << RingSeconds << " s into order " << order
-                << ", whose pattern plays nothing on it";
+            if (plays || report_.lateLevel[static_cast<std::size_t>(order)][static_cast<std::size_t>(channel)] < 1e-3f)
+                continue;
+            // The player's meter keeps its last reading once a one-shot has
+            // played to its end: what the channel sounds alone decides.
+            auto& levels = solo[channel];
+            if (levels.empty()) levels = SoloTickLevels(channel);
+            float late = 0.0f;
+            for (std::size_t i = 0; i < report_.ticks.size() && i < levels.size(); ++i)
+                if (report_.ticks[i].order == order &&
+                    i * 0.020 >= report_.orderStarts[static_cast<std::size_t>(order)] + RingSeconds)
+                    late = std::max(late, levels[i]);
+            EXPECT_LT(late, 1e-3f) << "channel " << channel << " still sounds " << RingSeconds << " s into order " << order
+                                   << ", whose pattern plays nothing on it";
         }
     }
 }
@@ -215,21 +241,6 @@ void FollowVoices(openmpt::module& song, const RenderReport& report, Look look) 
         }
         look(tick, voices);
     }
-}
-
-// The peak level of each tick of the song with every channel but one muted:
-// what that channel really sounds, where the player's VU meter falls slowly.
-std::vector<float> SoloTickLevels(int channel) {
-    openmpt::module_ext song(ReadModule());
-    auto* interactive = static_cast<openmpt::ext::interactive*>(song.get_interface(openmpt::ext::interactive_id));
-    for (int c = 0; c < song.get_num_channels(); ++c) interactive->set_channel_mute_status(c, c != channel);
-    std::vector<float> levels, buffer(TickFrames);
-    while (const std::size_t got = song.read(RenderRate, buffer.size(), buffer.data())) {
-        float peak = 0.0f;
-        for (std::size_t i = 0; i < got; ++i) peak = std::max(peak, std::fabs(buffer[i]));
-        levels.push_back(peak);
-    }
-    return levels;
 }
 
 // The pads and the swells are made to hold a note on and on, and a low bell

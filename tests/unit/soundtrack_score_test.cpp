@@ -153,16 +153,20 @@ order gaps tail quiet
 }
 
 // Channels that take turns share a lane: its notes alternate between them
-// with each channel's own panning, a volume stays with its note.
+// with each channel's own panning, a volume stays with its note. A channel
+// with two pans sets them on its notes in turn.
 TEST(SoundtrackScore, ChannelsTakingTurnsAlternateNotes) {
     const Module m = soundtrack::CompileScore(R"(rows 16
 instruments bell
 channel bell1 pan 200 turns
 channel bell2 pan 60 turns
+channel hat pan 100/150
+channel spare
 phrase ding bell step 4
     A-5 C-6v20 E-6 .
 pattern p
     bell ding
+    hat ding
 order p
 )");
     struct Case { int row, channel, note, volume, param; const char* why; };
@@ -171,6 +175,9 @@ order p
         {4, 1, 73, 0x10 + 20, 60, "the second on the other, with its volume and that channel's panning"},
         {8, 0, 77, 0, 200, "and back"},
         {4, 0, 0, 0, 0, "nothing left behind"},
+        {0, 2, 70, 0, 100, "the first pan"},
+        {4, 2, 73, 0x10 + 20, 150, "the second"},
+        {8, 2, 77, 0, 100, "the first again"},
     };
     for (const Case& c : cases) {
         const soundtrack::Cell& cell = CellAt(m, 0, c.row, c.channel);

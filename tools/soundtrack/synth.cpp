@@ -57,6 +57,30 @@ void ShapeEdges(std::vector<double>& wave, int attackFrames, int releaseFrames) 
     for (int i = 0; i < releaseFrames && i < n; ++i) wave[n - 1 - i] *= static_cast<double>(i) / releaseFrames;
 }
 
+// A short room made into a one-shot: the sound is extended by `seconds` and
+// a darkened tail added, built from sparse taps of random sign whose level
+// falls away over the tail (a few thousand taps a second sound smooth and
+// cost far less than a dense impulse response).
+void AddRoom(std::vector<double>& wave, double seconds, double wet, std::uint32_t seed) {
+    const std::size_t dryFrames = wave.size();
+    const int tailFrames = Frames(seconds);
+    std::vector<double> tail(dryFrames + static_cast<std::size_t>(tailFrames), 0.0);
+    Noise noise{seed};
+    constexpr double TapsPerSecond = 2500.0;
+    const int taps = static_cast<int>(seconds * TapsPerSecond);
+    const int spacing = tailFrames / taps;
+    const int predelay = Frames(0.012);
+    for (int k = 0; k < taps; ++k) {
+        const int at = predelay + k * spacing + static_cast<int>((noise.Next() * 0.5 + 0.5) * (spacing - 1));
+        const double level = (noise.Next() < 0.0 ? -1.0 : 1.0) * std::exp(-4.0 * at / tailFrames) * 6.0 / std::sqrt(taps);
+        for (std::size_t i = 0; i < dryFrames && i + static_cast<std::size_t>(at) < tail.size(); ++i)
+            tail[i + static_cast<std::size_t>(at)] += wave[i] * level;
+    }
+    LowPass dark(4500.0);
+    wave.resize(tail.size(), 0.0);
+    for (std::size_t i = 0; i < tail.size(); ++i) wave[i] += wet * dark.Run(tail[i]);
+}
+
 struct Partial {
     int cycles;        // whole cycles over the loop
     double amplitude;
@@ -161,7 +185,8 @@ Instrument Snare() {
         const double hiss = air.Run(body.Run(noise.Next())) * std::exp(-t / 0.10);
         wave[i] = std::tanh(2.2 * (tone + 0.95 * hiss));
     }
-    return OneShot("snare", std::move(wave), 0.74);
+    AddRoom(wave, 0.35, 0.22, 0x5a4f);
+    return OneShot("snare", std::move(wave), 0.84);
 }
 
 Instrument Clap() {
@@ -233,6 +258,7 @@ Instrument Bell() {
         for (const Mode& m : modes) v += m.amplitude * std::sin(TwoPi * base * m.ratio * t) * std::exp(-t / m.decay);
         wave[i] = v;
     }
+    AddRoom(wave, 0.6, 0.18, 0xbe11);
     return Panned(PitchedOneShot("bell", std::move(wave), 0.8, 2), 0xd0);
 }
 
