@@ -290,7 +290,7 @@ Instrument BassStab() {
 // leaves out, a thump that dies within a beat. It swells in over two ticks,
 // after the kick's attack rather than on top of it.
 Instrument SubBass() {
-    Instrument instrument = Tonal("subbass", ToPcm(Additive(CycleFrames, {{1, 1.0, 0.0}, {2, 0.12, 0.0}}), 0.95), 0.28);
+    Instrument instrument = Tonal("subbass", ToPcm(Additive(CycleFrames, {{1, 1.0, 0.0}, {2, 0.12, 0.0}}), 0.95), 0.5);
     instrument.volumeEnvelope = {{{0, 16}, {2, 64}, {5, 56}, {12, 24}, {16, 0}}, -1};
     return instrument;
 }
