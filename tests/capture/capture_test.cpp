@@ -306,7 +306,8 @@ TEST(Capture, FramesAreTheFramesModePictures) {
 }
 
 // Without --to the file ends with the music, the show's closing black held
-// over the fading last pattern; the audio is the song's end exactly.
+// over the closing chord's last ring and the closing pattern's silence; the
+// audio is the song's end exactly.
 TEST(Capture, WholeShowEndsWithTheMusic) {
     constexpr int Fps = 10;
     constexpr int FromMs = 178000;

@@ -117,6 +117,76 @@ order three four six five
     EXPECT_EQ(CellAt(m, 1, 0, 5).param, 40);
 }
 
+// A looped voice sounds until something stops it: where its lane rests,
+// ends, or a pattern has no lane for its channel, the held note is
+// released. A one-shot rings out, as a key-off would choke it.
+TEST(SoundtrackScore, HeldNotesEndWhereTheirLaneRests) {
+    const Module m = soundtrack::CompileScore(Head + R"(instruments bell
+phrase held bass step 4 oct 2
+    1 5
+phrase ding bell step 4 oct 5
+    A-5
+pattern gaps
+    chords Am
+    bass held _4 held>
+    arp ding _8
+pattern tail
+    chords Am
+    bass _8 held
+pattern quiet
+    chords Am
+order gaps tail quiet
+)");
+    struct Case { int order, row, channel, note; const char* why; };
+    const Case cases[] = {
+        {0, 8, 0, 97, "the rest within the pattern releases the held E"},
+        {0, 12, 0, 34, "the next note strikes after the rest"},
+        {0, 15, 0, 97, "the phrase cut at the pattern's end releases its last note"},
+        {1, 0, 0, 0, "nothing held: the lane's opening rest writes nothing"},
+        {1, 12, 0, 41, "a note held to the pattern's end"},
+        {2, 0, 0, 97, "released where the next pattern has no lane for it"},
+        {0, 4, 4, 0, "the bell's lane rests, but a one-shot rings on"},
+        {1, 0, 4, 0, "nor is it stopped where the next pattern has no lane for it"},
+        {0, 0, 1, 0, "no pad lane and nothing held: the pad channels stay empty"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CellAt(m, c.order, c.row, c.channel).note, c.note) << c.why;
+}
+
+// Channels that take turns share a lane: its notes alternate between them
+// with each channel's own panning, a volume stays with its note. A channel
+// with two pans sets them on its notes in turn.
+TEST(SoundtrackScore, ChannelsTakingTurnsAlternateNotes) {
+    const Module m = soundtrack::CompileScore(R"(rows 16
+instruments bell
+channel bell1 pan 200 turns
+channel bell2 pan 60 turns
+channel hat pan 100/150
+channel spare
+phrase ding bell step 4
+    A-5 C-6v20 E-6 .
+pattern p
+    bell ding
+    hat ding
+order p
+)");
+    struct Case { int row, channel, note, volume, param; const char* why; };
+    const Case cases[] = {
+        {0, 0, 70, 0, 200, "the first note on the first channel"},
+        {4, 1, 73, 0x10 + 20, 60, "the second on the other, with its volume and that channel's panning"},
+        {8, 0, 77, 0, 200, "and back"},
+        {4, 0, 0, 0, 0, "nothing left behind"},
+        {0, 2, 70, 0, 100, "the first pan"},
+        {4, 2, 73, 0x10 + 20, 150, "the second"},
+        {8, 2, 77, 0, 100, "the first again"},
+    };
+    for (const Case& c : cases) {
+        const soundtrack::Cell& cell = CellAt(m, 0, c.row, c.channel);
+        EXPECT_EQ(cell.note, c.note) << c.why;
+        EXPECT_EQ(cell.volume, c.volume) << c.why;
+        EXPECT_EQ(cell.param, c.param) << c.why;
+    }
+}
+
 TEST(SoundtrackScore, FaultsNameTheLine) {
     struct Case { std::string tail; std::string message; };
     const Case cases[] = {

@@ -3,7 +3,8 @@
 # Renders the module and its channel stems with STEMS (the soundtrack-stems
 # tool), then prints with ffmpeg's ebur128 filter the integrated loudness of
 # each section of the show (order ranges below), the whole mix's integrated
-# loudness, loudness range and true peak, and each channel's loudness alone;
+# loudness, loudness range, true peak and left/right correlation (whole and
+# above 5 kHz), and each channel's loudness alone;
 # then the stems tool's per-order stereo figures.
 set -eu
 for tool in ffmpeg bc; do
@@ -46,6 +47,18 @@ ending 34 35
 SECTIONS
 echo
 printf "whole mix        %s\n" "$(ebur128 "$out/mix.wav")"
+
+# correlation FILE [FILTER]: left/right correlation of the file, or of what
+# passes FILTER, as (M^2 - S^2) / (M^2 + S^2) from the mid and side levels.
+correlation() {
+    ffmpeg -nostdin -nostats -hide_banner -i "$1" \
+        -af "${2:+$2,}pan=stereo|c0=0.5*c0+0.5*c1|c1=0.5*c0-0.5*c1,astats=measure_overall=none:measure_perchannel=RMS_level" \
+        -f null - 2>&1 |
+        awk '/RMS level dB/ { level[n++] = $NF }
+             END { m = 10 ^ (level[0] / 10); s = 10 ^ (level[1] / 10); printf "%.3f\n", (m - s) / (m + s) }'
+}
+printf "left/right correlation  whole %s  above 5 kHz %s\n" "$(correlation "$out/mix.wav")" \
+    "$(correlation "$out/mix.wav" "highpass=f=5000:poles=2,highpass=f=5000:poles=2")"
 echo
 echo "channel stems (integrated, whole song)"
 # Channel names in column order, from the score beside this script.

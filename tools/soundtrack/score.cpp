@@ -53,6 +53,7 @@ struct PatternPlan {
     std::vector<std::string> chords;                    // "." continues the previous one
     std::map<int, std::vector<Item>> lanes;             // channel index -> items
     std::map<int, int> laneLines;                       // channel index -> score line
+    std::map<int, std::vector<int>> turns;              // first channel -> the group its notes take turns on
     int line = 0;
 };
 
@@ -64,6 +65,8 @@ struct Channel {
     std::string name;
     int voice = 1;     // which tone of the chord a "c" token plays
     int panning = -1;  // 0..255 set with every note, or -1 for the sample's own
+    int otherPanning = -1;  // when set, every other note of a pattern takes this panning instead
+    bool takesTurns = false;  // in a group lane, plays every other note instead of all of them
 };
 
 // Line 0 stands for the score as a whole.
@@ -267,13 +270,15 @@ class Compiler {
 
         std::vector<Pattern> perOrder;
         std::vector<std::vector<bool>> legato;  // per order, row-major like the cells
+        std::vector<std::vector<bool>> rests;   // per order: where a lane falls silent
         for (const auto& [name, line] : order_) {
             const auto plan = plans_.find(name);
             if (plan == plans_.end()) Fail(line, "unknown pattern " + name);
-            perOrder.push_back(Expand(plan->second, legato.emplace_back()));
+            perOrder.push_back(Expand(plan->second, legato.emplace_back(), rests.emplace_back()));
         }
         if (perOrder.empty()) Fail(0, "the order list is empty");
         TieLegatoNotes(perOrder, legato);
+        EndHeldNotesAtRests(perOrder, rests, module.instruments);
         if (restart_ < 0 || restart_ >= static_cast<int>(perOrder.size())) Fail(0, "restart position out of the order list");
         for (const Sync& sync : syncs_) {
             if (sync.order < 0 || sync.order >= static_cast<int>(perOrder.size())) Fail(sync.line, "sync order out of range");
@@ -383,12 +388,22 @@ class Compiler {
             } else if (key == "channel") {
                 need(2);
                 Channel channel{words[1]};
-                for (std::size_t i = 2; i + 1 < words.size(); i += 2) {
+                for (std::size_t i = 2; i < words.size(); i += 2) {
+                    if (words[i] == "turns") {
+                        channel.takesTurns = true;
+                        --i;
+                        continue;
+                    }
+                    if (i + 1 == words.size()) Fail(lineNumber, words[i] + " needs a value");
                     if (words[i] == "voice") {
                         channel.voice = ParseInt(words[i + 1], lineNumber);
                     } else if (words[i] == "pan") {
-                        channel.panning = ParseInt(words[i + 1], lineNumber);
-                        if (channel.panning < 0 || channel.panning > 255) Fail(lineNumber, "pan out of range 0..255");
+                        const std::string& value = words[i + 1];
+                        const auto slash = value.find('/');
+                        channel.panning = ParseInt(value.substr(0, slash), lineNumber);
+                        if (slash != std::string::npos) channel.otherPanning = ParseInt(value.substr(slash + 1), lineNumber);
+                        if (channel.panning < 0 || channel.panning > 255 || channel.otherPanning > 255)
+                            Fail(lineNumber, "pan out of range 0..255");
                     } else {
                         Fail(lineNumber, "unknown channel option " + words[i]);
                     }
@@ -499,9 +514,60 @@ class Compiler {
             item.phrase = name;
             items.push_back(item);
         }
-        for (int channel : LaneChannels(words[0], line)) {
-            plan.lanes[channel] = items;
+        const std::vector<int> group = LaneChannels(words[0], line);
+        const bool turns = group.size() > 1 && std::all_of(group.begin(), group.end(), [&](int c) {
+            return channels_[static_cast<std::size_t>(c)].takesTurns;
+        });
+        plan.turns.erase(group.front());
+        if (turns) plan.turns[group.front()] = group;
+        for (int channel : group) {
+            // Channels taking turns are filled from the first one's notes.
+            plan.lanes[channel] = turns && channel != group.front() ? std::vector<Item>{} : items;
             plan.laneLines[channel] = line;
+        }
+    }
+
+    // A channel with two pans sets them on its notes in turn, so a fast
+    // part (the hats) moves from side to side instead of sitting in one.
+    void AlternatePanning(Pattern& pattern) const {
+        for (int channel = 0; channel < pattern.channels; ++channel) {
+            const Channel& c = channels_[static_cast<std::size_t>(channel)];
+            if (c.otherPanning < 0) continue;
+            int notes = 0;
+            for (int row = 0; row < pattern.rows; ++row) {
+                Cell& cell = pattern.At(row, channel);
+                if (cell.note == 0 || cell.note == NoteKeyOff) continue;
+                if (notes++ % 2 == 1 && cell.effect == EffectSetPanning && cell.param == c.panning)
+                    cell.param = static_cast<std::uint8_t>(c.otherPanning);
+            }
+        }
+    }
+
+    // Deals the notes written on a group's first channel out to its
+    // channels in turn, so each note rings on under the next instead of
+    // being cut by it; what follows a note without one (a volume, an
+    // effect) goes with it.
+    void TakeTurns(Pattern& pattern, const std::vector<int>& group, std::vector<bool>& rests) const {
+        const int first = group.front();
+        const int firstPanning = channels_[static_cast<std::size_t>(first)].panning;
+        auto cellIndex = [&](int row, int channel) { return static_cast<std::size_t>(row * pattern.channels + channel); };
+        int dealt = 0, current = first;
+        for (int row = 0; row < pattern.rows; ++row) {
+            for (int channel : group) rests[cellIndex(row, channel)] = rests[cellIndex(row, first)];
+            Cell& source = pattern.At(row, first);
+            if (source == Cell{}) continue;
+            if (source.note != 0 && source.note != NoteKeyOff)
+                current = group[static_cast<std::size_t>(dealt++) % group.size()];
+            if (current == first) continue;
+            Cell cell = source;
+            source = Cell{};
+            if (cell.effect == EffectSetPanning && cell.param == firstPanning) cell.effect = cell.param = 0;
+            const int panning = channels_[static_cast<std::size_t>(current)].panning;
+            if (panning >= 0 && cell.instrument != 0 && cell.effect == 0 && cell.param == 0) {
+                cell.effect = EffectSetPanning;
+                cell.param = static_cast<std::uint8_t>(panning);
+            }
+            pattern.At(row, current) = cell;
         }
     }
 
@@ -559,13 +625,45 @@ class Compiler {
         }
     }
 
-    Pattern Expand(const PatternPlan& plan, std::vector<bool>& legato) const {
+    // A looped voice (bass, lead, pad...) sounds until something stops it,
+    // so a note held when its lane falls silent (a rest, the lane's end, a
+    // pattern without that lane) is released there; one-shots are left to
+    // ring out, as a key-off would choke them.
+    static void EndHeldNotesAtRests(std::vector<Pattern>& patterns, const std::vector<std::vector<bool>>& rests,
+                                    const std::vector<Instrument>& instruments) {
+        const int channels = patterns.front().channels;
+        auto sustains = [&](int instrument) {
+            return instrument > 0 && instruments[static_cast<std::size_t>(instrument - 1)].sample.loopLength > 0;
+        };
+        for (int channel = 0; channel < channels; ++channel) {
+            int held = 0;  // the instrument of the note sounding, 0 for none
+            for (std::size_t order = 0; order < patterns.size(); ++order) {
+                Pattern& pattern = patterns[order];
+                for (int row = 0; row < pattern.rows; ++row) {
+                    Cell& cell = pattern.At(row, channel);
+                    if (rests[order][static_cast<std::size_t>(row * channels + channel)] && cell.note == 0 && sustains(held))
+                        cell.note = NoteKeyOff;
+                    if (cell.note == NoteKeyOff) held = 0;
+                    if (cell.instrument != 0) held = cell.instrument;
+                }
+            }
+        }
+    }
+
+    Pattern Expand(const PatternPlan& plan, std::vector<bool>& legato, std::vector<bool>& rests) const {
         Pattern pattern = Pattern::Empty(plan.rows, static_cast<int>(channels_.size()));
         legato.assign(pattern.cells.size(), false);
+        rests.assign(pattern.cells.size(), false);
+        auto restAt = [&](int row, int channel) {
+            if (row < plan.rows) rests[static_cast<std::size_t>(row * pattern.channels + channel)] = true;
+        };
+        for (int channel = 0; channel < pattern.channels; ++channel)
+            if (!plan.lanes.count(channel)) restAt(0, channel);
         for (const auto& [channel, items] : plan.lanes) {
             int cursor = 0;
             for (const Item& item : items) {
                 if (item.phrase.empty()) {
+                    if (item.rest > 0) restAt(cursor, channel);
                     cursor += item.rest;
                     continue;
                 }
@@ -589,7 +687,10 @@ class Compiler {
                 // release the key on the last row so nothing rings on.
                 if (truncated) pattern.At(plan.rows - 1, channel) = Cell{NoteKeyOff};
             }
+            restAt(cursor, channel);  // the lane ends before the pattern does
         }
+        for (const auto& [first, group] : plan.turns) TakeTurns(pattern, group, rests);
+        AlternatePanning(pattern);
         return pattern;
     }
 

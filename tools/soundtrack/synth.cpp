@@ -57,6 +57,30 @@ void ShapeEdges(std::vector<double>& wave, int attackFrames, int releaseFrames) 
     for (int i = 0; i < releaseFrames && i < n; ++i) wave[n - 1 - i] *= static_cast<double>(i) / releaseFrames;
 }
 
+// A short room made into a one-shot: the sound is extended by `seconds` and
+// a darkened tail added, built from sparse taps of random sign whose level
+// falls away over the tail (a few thousand taps a second sound smooth and
+// cost far less than a dense impulse response).
+void AddRoom(std::vector<double>& wave, double seconds, double wet, std::uint32_t seed) {
+    const std::size_t dryFrames = wave.size();
+    const int tailFrames = Frames(seconds);
+    std::vector<double> tail(dryFrames + static_cast<std::size_t>(tailFrames), 0.0);
+    Noise noise{seed};
+    constexpr double TapsPerSecond = 2500.0;
+    const int taps = static_cast<int>(seconds * TapsPerSecond);
+    const int spacing = tailFrames / taps;
+    const int predelay = Frames(0.012);
+    for (int k = 0; k < taps; ++k) {
+        const int at = predelay + k * spacing + static_cast<int>((noise.Next() * 0.5 + 0.5) * (spacing - 1));
+        const double level = (noise.Next() < 0.0 ? -1.0 : 1.0) * std::exp(-4.0 * at / tailFrames) * 6.0 / std::sqrt(taps);
+        for (std::size_t i = 0; i < dryFrames && i + static_cast<std::size_t>(at) < tail.size(); ++i)
+            tail[i + static_cast<std::size_t>(at)] += wave[i] * level;
+    }
+    LowPass dark(4500.0);
+    wave.resize(tail.size(), 0.0);
+    for (std::size_t i = 0; i < tail.size(); ++i) wave[i] += wet * dark.Run(tail[i]);
+}
+
 struct Partial {
     int cycles;        // whole cycles over the loop
     double amplitude;
@@ -161,7 +185,8 @@ Instrument Snare() {
         const double hiss = air.Run(body.Run(noise.Next())) * std::exp(-t / 0.10);
         wave[i] = std::tanh(2.2 * (tone + 0.95 * hiss));
     }
-    return OneShot("snare", std::move(wave), 0.74);
+    AddRoom(wave, 0.35, 0.22, 0x5a4f);
+    return OneShot("snare", std::move(wave), 0.84);
 }
 
 Instrument Clap() {
@@ -233,17 +258,40 @@ Instrument Bell() {
         for (const Mode& m : modes) v += m.amplitude * std::sin(TwoPi * base * m.ratio * t) * std::exp(-t / m.decay);
         wave[i] = v;
     }
+    AddRoom(wave, 0.6, 0.18, 0xbe11);
     return Panned(PitchedOneShot("bell", std::move(wave), 0.8, 2), 0xd0);
 }
 
-Instrument Bass() {
+// Under the lead, not over it: the low end is the bass's, the foreground the melody's.
+Instrument BassTone(const std::string& name) {
     std::vector<Partial> partials;
     AddSawSquare(partials, 1, 48, 0.8, 0.35, 7.0, 0.0);
     partials[0].amplitude += 0.6;  // a firm fundamental under the buzz
-    // Under the lead, not over it: the low end is the bass's, the foreground the melody's.
-    Instrument instrument = Tonal("bass", ToPcm(Additive(CycleFrames, partials), 0.95), 0.44);
+    return Tonal(name, ToPcm(Additive(CycleFrames, partials), 0.95), 0.44);
+}
+
+Instrument Bass() {
+    Instrument instrument = BassTone("bass");
     instrument.volumeEnvelope = {{{0, 64}, {6, 46}, {30, 36}}, 2};
     instrument.fadeout = 0x0c00;
+    return instrument;
+}
+
+// The same tone closing by itself within two rows: an off-beat bass that is
+// gone before the next bar line, however the chord changes there.
+Instrument BassStab() {
+    Instrument instrument = BassTone("bassstab");
+    instrument.volumeEnvelope = {{{0, 64}, {2, 58}, {6, 40}, {8, 0}}, -1};
+    return instrument;
+}
+
+// A sine with a touch of second harmonic, played an octave or two under the
+// bass with the kick: the weight around 40-55 Hz the kick's high-pass
+// leaves out, a thump that dies within a beat. It swells in over two ticks,
+// after the kick's attack rather than on top of it.
+Instrument SubBass() {
+    Instrument instrument = Tonal("subbass", ToPcm(Additive(CycleFrames, {{1, 1.0, 0.0}, {2, 0.12, 0.0}}), 0.95), 0.5);
+    instrument.volumeEnvelope = {{{0, 16}, {2, 64}, {5, 56}, {12, 24}, {16, 0}}, -1};
     return instrument;
 }
 
@@ -295,11 +343,12 @@ Instrument Echo() {
     return instrument;
 }
 
-// A hollow square for fast chip arpeggios.
+// A hollow square for fast chip arpeggios, played two octaves over its
+// making pitch: few harmonics, so the top ones stay under 20 kHz there.
 Instrument Arp() {
     std::vector<Partial> partials;
-    AddSawSquare(partials, 1, 17, 0.0, 1.0, 14.0, 0.0);
-    Instrument instrument = Tonal("arp", ToPcm(Additive(CycleFrames, partials), 0.95), 0.34);
+    AddSawSquare(partials, 1, 7, 0.0, 1.0, 14.0, 0.0);
+    Instrument instrument = Tonal("arp", ToPcm(Additive(CycleFrames, partials), 0.95), 0.26);
     instrument.volumeEnvelope = {{{0, 64}, {4, 38}, {24, 22}}, 2};
     instrument.fadeout = 0x0a00;
     return Panned(instrument, 0x30);  // left, against the bells on the right
@@ -347,7 +396,7 @@ Instrument RiserHalf() { return Riser("riserhalf", 128); }
 const std::map<std::string, std::function<Instrument()>>& Builders() {
     static const std::map<std::string, std::function<Instrument()>> builders = {
         {"kick", Kick},   {"snare", Snare}, {"clap", Clap}, {"hat", ClosedHat}, {"openhat", OpenHat},
-        {"crash", Crash}, {"bubble", Bubble}, {"bell", Bell}, {"bass", Bass},   {"pad", Pad}, {"warmpad", WarmPad},
+        {"crash", Crash}, {"bubble", Bubble}, {"bell", Bell}, {"bass", Bass},   {"bassstab", BassStab}, {"subbass", SubBass}, {"pad", Pad}, {"warmpad", WarmPad},
         {"lead", Lead},   {"echo", Echo},  {"arp", Arp},     {"pluck", Pluck},     {"riser", RiserFull}, {"riserhalf", RiserHalf},
     };
     return builders;
