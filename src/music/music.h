@@ -4,6 +4,7 @@
 // after the frame loop; the position queries are cheap and lock-free.
 
 #include <cstdint>
+#include <string>
 
 namespace music {
 
@@ -19,12 +20,24 @@ void PrepareAudio(bool mute, bool withMusic = true);
 // clock-paced output, or nothing decided yet).
 bool PlaysThroughDevice();
 
-// Starts the module; 1 = playing, 0 = failed (no song is then held).
+// Loads the module ahead of MusicStart, before the console is taken: a file
+// the player refuses is then said while stderr is the user's, and a slow
+// load is no blank screen. "" when loaded, else why not (without the file's
+// name). Only while no song plays; MusicStart of the same name plays it.
+std::string MusicLoad(const char* fileName);
+
+// Starts the module (the one MusicLoad loaded, if of this name); 1 =
+// playing, 0 = failed (no song is then held).
 int MusicStart(const char* fileName);
 
 // Why the last MusicStart failed, as one line naming the file ("" after a
 // success), for the shell to print once the console is its own again.
 const char* MusicStartError();
+
+// What went wrong with the sound while the song played, as one line for the
+// shell to print after the show ("" when nothing did): the sound server
+// that went away mid-show, the rest played silently in the music's time.
+const char* MusicPlayNote();
 
 // Current position in the order list and row in the pattern, from 0. Once
 // the song has ended the order is the song's number of orders and the row 0.

@@ -84,11 +84,14 @@ namespace music::detail::server {
 // Open connects without starting a server of its own and sets up a paused
 // stream; false when no server answers. Start and Stop run and halt the
 // thread that keeps the server's buffer filled; after Stop returns no
-// render step runs and what was buffered is dropped. Close hands the
-// stream back. Main thread only.
+// render step runs and what was buffered is dropped (true when a writer
+// was running). Close hands the stream back. Main thread only.
 bool Open();
 bool Start();
-void Stop();
+bool Stop();
+// True once the server went away while the song played (the rest then
+// kept its time silently); false again at the next Start.
+bool Lost();
 void Close();
 
 }  // namespace music::detail::server

@@ -7,6 +7,7 @@
 #ifndef _WIN32
 #include <alsa/asoundlib.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 #endif
 
@@ -19,9 +20,11 @@
 #include <thread>
 
 #include "platform/printable.h"
+#include "platform/thread_signals.h"
 #include "music/music.h"
 #include "music/music_heard.h"
 #include "music/music_internal.h"
+#include "music/music_trace.h"
 
 namespace music {
 
@@ -103,8 +106,10 @@ void CloseDevice() {
 
 // What the callback fills is heard after the buffer playing now.
 void DeviceCallback(void*, Uint8* stream, int bytes) {
-    detail::RenderFill(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float) * detail::Channels),
-                       detail::NowMicros() + detail::FramesToMicros(DeviceFrames));
+    const std::int64_t woke = detail::NowMicros();
+    const int frames = bytes / static_cast<int>(sizeof(float) * detail::Channels);
+    detail::RenderFill(reinterpret_cast<float*>(stream), frames, woke + detail::FramesToMicros(DeviceFrames));
+    detail::trace::Wake(woke, frames, -1, detail::NowMicros() - woke);
 }
 
 // Opens the default output device, paused; false (with SDL's reason kept in
@@ -143,13 +148,26 @@ bool OpenDevice() {
 }
 
 // A sound server first, unless SDL_AUDIODRIVER names the driver to use;
-// then SDL's devices.
+// then SDL's devices. Both start threads of their own here.
 Sink OpenOutput() {
+    const platform::SignalsLeftToMainThread mainThreadOnly;
     if (std::getenv("SDL_AUDIODRIVER") == nullptr && detail::server::Open()) return Sink::Server;
     return OpenDevice() ? Sink::Device : Sink::Silent;
 }
 
-void RunSilentSink() { detail::KeepTimeSilently(StopSilent); }
+void RunSilentSink() {
+#ifndef _WIN32
+    pthread_setname_np(pthread_self(), "silent-clock");  // named for traces and tests
+#endif
+    detail::KeepTimeSilently(StopSilent);
+}
+
+// However the program ends (a library's fatal-error handler calls exit()
+// too: Xlib's when the display goes away), the music stops and no thread
+// is left running: a std::thread still joinable when the statics are
+// destroyed would abort the program. Registered after those statics were
+// constructed, so it runs before they are destroyed.
+void StopAtExit() { detail::StopOutput(); }
 
 }  // namespace
 
@@ -185,6 +203,10 @@ bool InitOutput() {
 
 bool StartOutput() {
     if (ManualRendering) return true;
+    static const bool stopAtExit = std::atexit(StopAtExit) == 0;
+    (void)stopAtExit;
+    trace::Arm();
+    const platform::SignalsLeftToMainThread mainThreadOnly;
     if (ChosenSink == Sink::Server) return server::Start();
     if (ChosenSink == Sink::Device) {
         SDL_PauseAudioDevice(Device, 0);
@@ -201,16 +223,22 @@ bool StartOutput() {
 }
 
 void StopOutput() {
-    server::Stop();
+    if (server::Stop()) trace::Flush("server stream");
     if (DevicePlaying) {
         // Pausing takes the device lock, so the callback has returned and
         // will not render again once this returns.
         SDL_PauseAudioDevice(Device, 1);
         DevicePlaying = false;
+        trace::Flush(SDL_GetCurrentAudioDriver());
     }
     if (SilentThread.joinable()) {
         StopSilent.store(true, std::memory_order_release);
-        SilentThread.join();
+        // exit() called on the thread itself cannot wait for it.
+        if (SilentThread.get_id() == std::this_thread::get_id()) {
+            SilentThread.detach();
+        } else {
+            SilentThread.join();
+        }
     }
 }
 

@@ -6,7 +6,8 @@ namespace music::detail::server {
 
 bool Open() { return false; }
 bool Start() { return false; }
-void Stop() {}
+bool Stop() { return false; }
+bool Lost() { return false; }
 void Close() {}
 
 }  // namespace music::detail::server
