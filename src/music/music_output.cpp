@@ -41,9 +41,13 @@ bool DevicePlaying = false;
 std::thread SilentThread;
 std::atomic<bool> StopSilent{false};
 
-// About 46 ms of audio per callback. The show follows the heard position,
-// so a larger buffer costs no sync; it rides out scheduling delays.
-constexpr int DeviceBufferFrames = 2048;
+// About 93 ms of audio per callback. SDL's PulseAudio driver asks the
+// server for one callback's worth and calls back once there is room for a
+// whole one again, so its thread may come that much late, less what the
+// server needs to keep playing, before a gap is heard; on a machine busy
+// building software a 46 ms buffer left gaps. The show follows the heard
+// position, so a larger buffer costs no sync.
+constexpr int DeviceBufferFrames = 4096;
 int DeviceFrames = DeviceBufferFrames;  // what the device granted
 // The silent output renders this far ahead of the clock, so a late wake-up
 // of its thread does not hold the position back.

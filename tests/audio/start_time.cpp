@@ -90,9 +90,13 @@ int main(int argc, char** argv) {
     pid_t done = 0;
     while ((done = waitpid(child, &status, WNOHANG)) == 0 && MillisSince(quitAt) < 5'000) {
         seen.clear();
-        if (!ReadSome(master, seen, 20)) break;
+        // The terminal closes just before the program is gone.
+        if (open) {
+            open = ReadSome(master, seen, 20);
+        } else {
+            usleep(10'000);
+        }
     }
-    if (done == 0) done = waitpid(child, &status, WNOHANG);
     if (done == 0) {
         std::puts("FAIL: the program did not end within 5 s of Escape");
         kill(child, SIGKILL);
