@@ -41,13 +41,12 @@ bool DevicePlaying = false;
 std::thread SilentThread;
 std::atomic<bool> StopSilent{false};
 
-// About 93 ms of audio per callback. SDL's PulseAudio driver asks the
-// server for one callback's worth and calls back once there is room for a
-// whole one again, so its thread may come that much late, less what the
-// server needs to keep playing, before a gap is heard; on a machine busy
-// building software a 46 ms buffer left gaps. The show follows the heard
-// position, so a larger buffer costs no sync.
-constexpr int DeviceBufferFrames = 4096;
+// About 46 ms of audio per callback. The show takes what the callback
+// renders to be heard one buffer later; through SDL's PulseAudio driver
+// that held within a few ms at this size, while at 4096 frames the
+// pictures came 20 ms late (the driver splits the buffer between the
+// server's output and its stream in its own way), so the size stays.
+constexpr int DeviceBufferFrames = 2048;
 int DeviceFrames = DeviceBufferFrames;  // what the device granted
 // The silent output renders this far ahead of the clock, so a late wake-up
 // of its thread does not hold the position back.
