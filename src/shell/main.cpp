@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
                                        .font = display::CellFont.data()});
     }
 
-    const int status = shell::RunShow();
+    const int status = shell::RunShow(withMusic);
     platform::RestoreConsole();
     if (platform::terminal::FallbackNote()[0] != '\0') {
         std::fprintf(stderr, "glyphwerk: %s\n", platform::terminal::FallbackNote());
