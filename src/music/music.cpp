@@ -154,7 +154,8 @@ std::string MusicLoad(const char* fileName) {
 const char* MusicStartError() { return StartError.data(); }
 
 const char* MusicPlayNote() {
-    return detail::server::Lost() ? "the sound server went away during the show; the rest of it ran silently" : "";
+    if (detail::server::Lost()) return "the sound server went away during the show; the rest of it ran silently";
+    return detail::OutputNote();
 }
 
 int MusicGetOrder() {

@@ -11,13 +11,16 @@ namespace music {
 inline constexpr const char* ModulePath = "data/bubblin2.xm";
 
 // Before the console is taken: opens the audio device, or settles for the
-// silent clock-paced output (forced by mute) and says so on stderr. Without
+// silent clock-paced output (forced by mute) and says so on stderr. The
+// device is opened on a thread of its own and waited for only briefly: if
+// it takes longer (a busy sound server), the show starts on the silent
+// clock and the music joins once the device is open. Without
 // music (no module to play) it opens nothing and says nothing: the caller
 // has reported the module.
 void PrepareAudio(bool mute, bool withMusic = true);
 
 // True when the music goes to a real audio device (false: the silent,
-// clock-paced output, or nothing decided yet).
+// clock-paced output). Waits for the choice PrepareAudio began.
 bool PlaysThroughDevice();
 
 // Loads the module ahead of MusicStart, before the console is taken: a file
@@ -36,7 +39,8 @@ const char* MusicStartError();
 
 // What went wrong with the sound while the song played, as one line for the
 // shell to print after the show ("" when nothing did): the sound server
-// that went away mid-show, the rest played silently in the music's time.
+// that went away mid-show, the rest played silently in the music's time, or
+// no device found once the show had started without waiting for one.
 const char* MusicPlayNote();
 
 // Current position in the order list and row in the pattern, from 0. Once

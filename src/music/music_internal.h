@@ -67,6 +67,9 @@ bool InitOutput();
 bool StartOutput();
 void StopOutput();
 void ResetOutputForTesting();
+// What the user is told after the show about the output ("" for nothing):
+// no device found once the show had started.
+const char* OutputNote();
 // With rendering on the caller no device and no thread play the song: the
 // caller advances it (the capture, and tests).
 void RenderOnCaller(bool onCaller);

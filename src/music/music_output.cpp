@@ -14,9 +14,12 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/printable.h"
@@ -40,6 +43,28 @@ bool DevicePlaying = false;
 
 std::thread SilentThread;
 std::atomic<bool> StopSilent{false};
+
+// Choosing the output (connecting to a sound server, opening a device) can
+// take long: a busy server may answer late, and SDL's own PulseAudio
+// connection has no time limit. So it runs on a thread of its own; the
+// start waits for it at most DecisionWait and otherwise begins the song on
+// the silent clock, which hands the song over once the output is open.
+constexpr auto DecisionWait = std::chrono::milliseconds(100);
+// How long PlaysThroughDevice waits for the choice.
+constexpr auto DecisionLimit = std::chrono::seconds(15);
+// Guards ChosenSink and the running outputs: starting, stopping and the
+// hand-over from the silent clock.
+std::mutex OutputLock;
+std::condition_variable Decided;
+std::thread Opener;
+bool Deciding = false;
+// The song runs on the silent clock while the output is being chosen.
+bool SongWaitsForOutput = false;
+// Why no device opened, kept by the thread that tried (SDL's error text is
+// per thread), and whether the user has been told.
+std::string NoDeviceReason;
+bool NoDeviceSaid = false;
+std::string NoteAfterShow;
 
 // About 46 ms of audio per callback. The show takes what the callback
 // renders to be heard one buffer later; through SDL's PulseAudio driver
@@ -158,6 +183,12 @@ Sink OpenOutput() {
     return OpenDevice() ? Sink::Device : Sink::Silent;
 }
 
+Sink OpenOutputNoting() {
+    const Sink sink = OpenOutput();
+    if (sink == Sink::Silent) NoDeviceReason = SDL_GetError();
+    return sink;
+}
+
 void RunSilentSink() {
 #ifndef _WIN32
     pthread_setname_np(pthread_self(), "silent-clock");  // named for traces and tests
@@ -168,9 +199,85 @@ void RunSilentSink() {
 // However the program ends (a library's fatal-error handler calls exit()
 // too: Xlib's when the display goes away), the music stops and no thread
 // is left running: a std::thread still joinable when the statics are
-// destroyed would abort the program. Registered after those statics were
-// constructed, so it runs before they are destroyed.
-void StopAtExit() { detail::StopOutput(); }
+// destroyed would abort the program.
+void StopAtExit() {
+    detail::StopOutput();
+    // The choice of output may still be waiting for a server that never
+    // answers: nothing waits for it any more.
+    std::lock_guard lock(OutputLock);
+    if (Opener.joinable()) Deciding ? Opener.detach() : Opener.join();
+}
+
+// Registered once, after the statics above were constructed, so it runs
+// before they are destroyed.
+void StopMusicAtExit() {
+    static const bool registered = std::atexit(StopAtExit) == 0;
+    (void)registered;
+}
+
+bool StartSilentLocked() {
+    StopSilent.store(false, std::memory_order_release);
+    try {
+        SilentThread = std::thread(RunSilentSink);
+    } catch (...) {
+        return false;  // no thread to run the song on
+    }
+    return true;
+}
+
+void StopSilentLocked() {
+    if (!SilentThread.joinable()) return;
+    StopSilent.store(true, std::memory_order_release);
+    // exit() called on the thread itself cannot wait for it.
+    if (SilentThread.get_id() == std::this_thread::get_id()) {
+        SilentThread.detach();
+    } else {
+        SilentThread.join();
+    }
+}
+
+// Starts what plays the song on ChosenSink (OutputLock held).
+bool StartChosenLocked() {
+    const platform::SignalsLeftToMainThread mainThreadOnly;
+    if (ChosenSink == Sink::Server) return detail::server::Start();
+    if (ChosenSink == Sink::Device) {
+        SDL_PauseAudioDevice(Device, 0);
+        DevicePlaying = true;
+        return true;
+    }
+    return StartSilentLocked();
+}
+
+void SayNoDeviceLater() {
+    if (NoDeviceSaid) return;
+    NoDeviceSaid = true;
+    NoteAfterShow = Deciding ? "the audio device did not answer; the show ran silently in the music's time"
+                             : "no audio device (" + platform::Printable(NoDeviceReason) +
+                                   "); the show ran silently in the music's time";
+}
+
+// The opener thread: chooses the output, then hands over a song that
+// started on the silent clock meanwhile.
+void DecideOutput() {
+    const Sink sink = OpenOutputNoting();
+    std::lock_guard lock(OutputLock);
+    ChosenSink = sink;
+    Deciding = false;
+    if (SongWaitsForOutput) {
+        SongWaitsForOutput = false;
+        if (sink == Sink::Silent) {
+            SayNoDeviceLater();
+        } else {
+            // The song goes on from where the silent clock left it.
+            StopSilentLocked();
+            if (!StartChosenLocked()) {
+                ChosenSink = Sink::Silent;
+                StartSilentLocked();
+            }
+        }
+    }
+    Decided.notify_all();
+}
 
 }  // namespace
 
@@ -185,13 +292,32 @@ void PrepareAudio(bool mute, bool withMusic) {
         std::fputs("glyphwerk: muted; the show keeps the music's time silently\n", stderr);
         return;
     }
-    ChosenSink = OpenOutput();
+    StopMusicAtExit();
+    {
+        const platform::SignalsLeftToMainThread mainThreadOnly;
+        std::lock_guard lock(OutputLock);
+        try {
+            Opener = std::thread(DecideOutput);
+            Deciding = true;
+        } catch (...) {
+            Deciding = false;
+        }
+    }
+    if (!Opener.joinable()) ChosenSink = OpenOutputNoting();  // no thread: decide here
+    std::unique_lock lock(OutputLock);
+    if (!Decided.wait_for(lock, DecisionWait, [] { return !Deciding; })) return;  // the show starts meanwhile
+    if (Opener.joinable()) Opener.join();
     if (ChosenSink != Sink::Silent) return;
+    NoDeviceSaid = true;
     std::fprintf(stderr, "glyphwerk: no audio device (%s); the show runs silently in the music's time\n",
-                 platform::Printable(SDL_GetError()).c_str());
+                 platform::Printable(NoDeviceReason).c_str());
 }
 
-bool PlaysThroughDevice() { return ChosenSink == Sink::Server || ChosenSink == Sink::Device; }
+bool PlaysThroughDevice() {
+    std::unique_lock lock(OutputLock);
+    Decided.wait_for(lock, DecisionLimit, [] { return !Deciding; });
+    return ChosenSink == Sink::Server || ChosenSink == Sink::Device;
+}
 
 namespace detail {
 
@@ -200,32 +326,35 @@ bool InitOutput() {
     if (ManualRendering) return true;
     // Started without PrepareAudio (the console may be ours by now): decide
     // quietly.
-    if (ChosenSink == Sink::Undecided) ChosenSink = OpenOutput();
+    std::lock_guard lock(OutputLock);
+    if (ChosenSink == Sink::Undecided && !Deciding) ChosenSink = OpenOutputNoting();
     return true;
 }
+
+const char* OutputNote() { return NoteAfterShow.c_str(); }
 
 bool StartOutput() {
     if (ManualRendering) return true;
-    static const bool stopAtExit = std::atexit(StopAtExit) == 0;
-    (void)stopAtExit;
+    StopMusicAtExit();
     trace::Arm();
-    const platform::SignalsLeftToMainThread mainThreadOnly;
-    if (ChosenSink == Sink::Server) return server::Start();
-    if (ChosenSink == Sink::Device) {
-        SDL_PauseAudioDevice(Device, 0);
-        DevicePlaying = true;
-        return true;
+    std::lock_guard lock(OutputLock);
+    if (Deciding) {
+        // The output is still being chosen: the song starts on the silent
+        // clock and is handed over once it is open.
+        SongWaitsForOutput = true;
+        const platform::SignalsLeftToMainThread mainThreadOnly;
+        return StartSilentLocked();
     }
-    StopSilent.store(false, std::memory_order_release);
-    try {
-        SilentThread = std::thread(RunSilentSink);
-    } catch (...) {
-        return false;  // no thread to run the song on
-    }
-    return true;
+    return StartChosenLocked();
 }
 
 void StopOutput() {
+    std::lock_guard lock(OutputLock);
+    if (SongWaitsForOutput) {
+        // The output was never chosen while the song played.
+        SongWaitsForOutput = false;
+        SayNoDeviceLater();
+    }
     if (server::Stop()) trace::Flush("server stream");
     if (DevicePlaying) {
         // Pausing takes the device lock, so the callback has returned and
@@ -234,15 +363,7 @@ void StopOutput() {
         DevicePlaying = false;
         trace::Flush(SDL_GetCurrentAudioDriver());
     }
-    if (SilentThread.joinable()) {
-        StopSilent.store(true, std::memory_order_release);
-        // exit() called on the thread itself cannot wait for it.
-        if (SilentThread.get_id() == std::this_thread::get_id()) {
-            SilentThread.detach();
-        } else {
-            SilentThread.join();
-        }
-    }
+    StopSilentLocked();
 }
 
 // Renders ahead of the clock by SilentLeadMicros and notes when each step
@@ -263,6 +384,13 @@ void RenderOnCaller(bool onCaller) { ManualRendering = onCaller; }
 
 void ResetOutputForTesting() {
     StopOutput();
+    {
+        std::unique_lock lock(OutputLock);
+        Decided.wait_for(lock, DecisionLimit, [] { return !Deciding; });
+    }
+    if (Opener.joinable()) Opener.join();
+    NoDeviceSaid = false;
+    NoteAfterShow.clear();
     server::Close();
     CloseDevice();
     ChosenSink = Sink::Undecided;

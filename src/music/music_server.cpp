@@ -6,8 +6,8 @@
 // hundreds of milliseconds for a core, and the server then plays what it
 // holds and runs dry. So the server is asked to hold ServerBufferMicros
 // (two seconds) of the song: the writer may be late by almost that much
-// without a gap. It refills whenever RefillMicros of room is free, in
-// writes of up to ChunkFrames, and renders outside the mainloop's lock so
+// without a gap. It refills whenever RefillMicros of room is free (about
+// half), in writes of up to ChunkFrames, and renders outside the mainloop's lock so
 // the server's requests and timing reports are never held up by it. The
 // threads keep their normal priority: under PipeWire's PulseAudio service
 // a real-time client thread was heard as regular drop-outs.
@@ -40,7 +40,14 @@ namespace music::detail::server {
 namespace {
 
 constexpr std::int64_t ServerBufferMicros = 2'000'000;
-constexpr std::int64_t RefillMicros = 50'000;
+// With PA_STREAM_ADJUST_LATENCY the server asks its output for a latency of
+// (buffer - 2 * refill) / 2 and holds the rest in the stream. The output's
+// share is kept at OutputLatencyMicros: a larger one would make the whole
+// output run that late (a null output, and its monitor, then move in blocks
+// of a second). So the stream is refilled when about half of it is free,
+// and never holds less than a second.
+constexpr std::int64_t OutputLatencyMicros = 50'000;
+constexpr std::int64_t RefillMicros = ServerBufferMicros / 2 - OutputLatencyMicros;
 // The server asks for its whole buffer at the start; one chunk renders at
 // most this much of it (186 ms) before writing.
 constexpr int ChunkFrames = 8192;
@@ -98,12 +105,11 @@ bool ConnectLocked() {
     buffering.maxlength = static_cast<std::uint32_t>(-1);
     buffering.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(ServerBufferMicros, &StreamFormat));
     // Playing starts with the first write, not once two seconds are queued.
-    buffering.prebuf = static_cast<std::uint32_t>(pa_usec_to_bytes(RefillMicros, &StreamFormat));
+    buffering.prebuf = static_cast<std::uint32_t>(pa_usec_to_bytes(OutputLatencyMicros, &StreamFormat));
     buffering.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(RefillMicros, &StreamFormat));
     buffering.fragsize = static_cast<std::uint32_t>(-1);
-    // Without PA_STREAM_ADJUST_LATENCY: the depth is held in the stream's
-    // buffer, and the server's output keeps the latency other programs ask of it.
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
+                                                      PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_playback(Stream, nullptr, &buffering, flags, nullptr, nullptr) < 0) return false;
     return WaitLocked([] { return pa_stream_get_state(Stream) == PA_STREAM_READY; },
                       [] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(Stream)); });

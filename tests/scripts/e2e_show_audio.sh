@@ -69,10 +69,7 @@ end_show() {
 play_show() {
     label=$1
     shift
-    parec -d nullout.monitor --format=s16le --rate=44100 --channels=2 --raw \
-        --latency-msec="$monitor_latency_ms" >"$work/recording.raw" 2>"$work/parec.log" &
-    record_pid=$!
-    sleep 2.5
+    start_recording "$work/recording.raw" || exit 1
     start_show "$@"
     # The music's threads once the stream is up (within 10 s of the start).
     i=0
