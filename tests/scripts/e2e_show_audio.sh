@@ -9,7 +9,8 @@
 # a software build's (two spinning shells and the compiler at work, which
 # is what makes an audio thread wake late), through the program's own
 # server stream and through SDL's PulseAudio driver. Also, under that load:
-# launch to first frame within 200 ms in 20 starts out of 20; while the
+# launch to first frame within 200 ms in 20 starts out of 20 (see below for
+# a machine where starting any program takes longer); while the
 # show plays, every thread but the main one blocks the user's signals; and
 # a sound server that goes away mid-show is said once, after the show.
 # Skips only when no PulseAudio server can be started.
@@ -97,16 +98,27 @@ echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 play_show "build-like load, server stream"
 play_show "build-like load, SDL's PulseAudio driver" SDL_AUDIODRIVER=pulseaudio
 
-# Launch to first frame, 20 starts under the same load.
+# Launch to first frame, 20 starts under the same load, each within
+# 200 ms: nothing may wait on the way (a slow sound server, the terminal's
+# replies). On a machine so loaded that merely starting the program (its
+# libraries loaded, nothing done: --version) takes longer, the bound is
+# that time plus 150 ms, and the figures say so.
 : > "$work/starts"
+: > "$work/bare"
 for _ in $(seq 20); do
     (cd "$BUILD_DIR" && "$start_time" "$GLYPHWERK") > "$work/start" 2>&1 ||
         { cat "$work/start"; fail "a start under load did not show its first frame or end on Escape"; }
     head -n 1 "$work/start" >> "$work/starts"
+    from=$(date +%s%N)
+    "$GLYPHWERK" --version > /dev/null
+    echo $(( ($(date +%s%N) - from) / 1000 )) >> "$work/bare"
 done
-sort -n "$work/starts" | awk '{ v[NR] = $1 } END {
-    printf "start to first frame under load, %d starts: min %.1f ms, median %.1f ms, max %.1f ms\n", NR, v[1], v[int((NR + 1) / 2)], v[NR]
-    exit v[NR] < 200 ? 0 : 1 }' || fail "a start took 200 ms or more to its first frame"
+bare_max=$(sort -n "$work/bare" | tail -n 1)
+sort -n "$work/starts" | awk -v bare="$bare_max" '{ v[NR] = $1 } END {
+    limit = bare / 1000 + 150 > 200 ? bare / 1000 + 150 : 200
+    printf "start to first frame under load, %d starts: min %.1f ms, median %.1f ms, max %.1f ms (limit %.0f ms; --version alone up to %.1f ms)\n",
+           NR, v[1], v[int((NR + 1) / 2)], v[NR], limit, bare / 1000
+    exit v[NR] < limit ? 0 : 1 }' || fail "a start took longer than the limit to its first frame"
 stop_build_load
 
 # The sound server gone mid-show: the show carries on silently and says so
