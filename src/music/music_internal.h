@@ -98,3 +98,16 @@ bool Lost();
 void Close();
 
 }  // namespace music::detail::server
+
+namespace music::detail::watch {
+
+// For SDL's PulseAudio driver, which tells nothing of its latency: asks the
+// sound server a few times a second how late the stream this process plays
+// is heard. Start connects (false when no server answers); HeardAfter is
+// the last answer in microseconds (-1: none yet), from any thread; Stop
+// disconnects. Start and Stop on one thread at a time.
+bool Start();
+std::int64_t HeardAfter();
+void Stop();
+
+}  // namespace music::detail::watch

@@ -8,6 +8,7 @@
 #include <alsa/asoundlib.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <strings.h>
 #include <unistd.h>
 #endif
 
@@ -17,6 +18,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -66,12 +68,18 @@ std::string NoDeviceReason;
 bool NoDeviceSaid = false;
 std::string NoteAfterShow;
 
-// About 46 ms of audio per callback. The show takes what the callback
-// renders to be heard one buffer later; through SDL's PulseAudio driver
-// that held within a few ms at this size, while at 4096 frames the
-// pictures came 20 ms late (the driver splits the buffer between the
-// server's output and its stream in its own way), so the size stays.
+// About 46 ms of audio per callback; the callback's audio is taken to be
+// heard one buffer later. Through SDL's PulseAudio driver the server is
+// asked how late it plays instead (see music_stream_watch.cpp). That driver
+// asks the server to hold one callback's worth and no more, so its thread,
+// late on a busy machine (60 ms and more while software builds), would run
+// the server dry; libpulse's PULSE_LATENCY_MSEC asks for a deeper server
+// buffer in its place (200 ms, of which the server's output takes a share),
+// while the callback keeps its size.
 constexpr int DeviceBufferFrames = 2048;
+constexpr const char* SdlPulseLatencyMsec = "200";
+// The server's answers are used once the stream plays.
+std::atomic<bool> Watched{false};
 int DeviceFrames = DeviceBufferFrames;  // what the device granted
 // The silent output renders this far ahead of the clock, so a late wake-up
 // of its thread does not hold the position back.
@@ -127,16 +135,21 @@ void SilenceLibraryLogs() {
 // instead of a vanished client).
 void CloseDevice() {
     if (Device == 0) return;
+    detail::watch::Stop();
+    Watched.store(false, std::memory_order_relaxed);
     SDL_CloseAudioDevice(Device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     Device = 0;
 }
 
-// What the callback fills is heard after the buffer playing now.
+// What the callback fills is heard after the buffer playing now, or after
+// what the sound server says it holds of our stream.
 void DeviceCallback(void*, Uint8* stream, int bytes) {
     const std::int64_t woke = detail::NowMicros();
     const int frames = bytes / static_cast<int>(sizeof(float) * detail::Channels);
-    detail::RenderFill(reinterpret_cast<float*>(stream), frames, woke + detail::FramesToMicros(DeviceFrames));
+    const std::int64_t told = Watched.load(std::memory_order_relaxed) ? detail::watch::HeardAfter() : -1;
+    detail::RenderFill(reinterpret_cast<float*>(stream), frames,
+                       woke + (told >= 0 ? told : detail::FramesToMicros(DeviceFrames)));
     detail::trace::Wake(woke, frames, -1, detail::NowMicros() - woke);
 }
 
@@ -157,6 +170,8 @@ bool OpenDevice() {
 #endif
     const MutedStderr muted;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const bool watched = driver != nullptr && std::strcmp(driver, "pulseaudio") == 0 && detail::watch::Start();
     SDL_AudioSpec wanted{};
     wanted.freq = detail::SampleRate;
     wanted.format = AUDIO_F32SYS;
@@ -166,10 +181,12 @@ bool OpenDevice() {
     SDL_AudioSpec obtained{};
     Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (Device == 0) {
+        detail::watch::Stop();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     DeviceFrames = obtained.samples;
+    Watched.store(watched, std::memory_order_relaxed);
     static const bool closeAtExit = std::atexit(CloseDevice) == 0;
     (void)closeAtExit;
     return true;
@@ -293,6 +310,15 @@ void PrepareAudio(bool mute, bool withMusic) {
         return;
     }
     StopMusicAtExit();
+#ifndef _WIN32
+    // Only when SDL's PulseAudio driver is named (the server stream would
+    // take it too), and not over the user's own value; set here, before any
+    // thread of ours could read the environment.
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (driver != nullptr && strcasecmp(driver, "pulseaudio") == 0 && std::getenv("PULSE_LATENCY_MSEC") == nullptr) {
+        setenv("PULSE_LATENCY_MSEC", SdlPulseLatencyMsec, 0);
+    }
+#endif
     {
         const platform::SignalsLeftToMainThread mainThreadOnly;
         std::lock_guard lock(OutputLock);

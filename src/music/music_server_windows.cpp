@@ -11,3 +11,11 @@ bool Lost() { return false; }
 void Close() {}
 
 }  // namespace music::detail::server
+
+namespace music::detail::watch {
+
+bool Start() { return false; }
+std::int64_t HeardAfter() { return -1; }
+void Stop() {}
+
+}  // namespace music::detail::watch
