@@ -39,7 +39,11 @@ void OnSinkInput(pa_context*, const pa_sink_input_info* info, int last, void*) {
     if (last != 0 || info == nullptr) return;
     const char* pid = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID);
     if (pid == nullptr || std::atol(pid) != static_cast<long>(getpid()) || info->corked) return;
-    Latency.store(static_cast<std::int64_t>(info->buffer_usec + info->sink_usec), std::memory_order_relaxed);
+    // Each answer catches the stream somewhere between two of SDL's writes;
+    // their running mean is what a callback's audio waits behind.
+    const auto answer = static_cast<std::int64_t>(info->buffer_usec + info->sink_usec);
+    const std::int64_t before = Latency.load(std::memory_order_relaxed);
+    Latency.store(before < 0 ? answer : before + (answer - before) / 4, std::memory_order_relaxed);
 }
 
 void AskRegularly() {
