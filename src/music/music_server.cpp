@@ -5,10 +5,10 @@
 // software (load far above its cores) a normal-priority thread can wait
 // hundreds of milliseconds for a core, and the server then plays what it
 // holds and runs dry. So the server is asked to hold ServerBufferMicros
-// (two seconds) of the song: the writer may be late by almost that much
-// without a gap. It refills whenever RefillMicros of room is free (about
-// half), in writes of up to ChunkFrames, and renders outside the mainloop's lock so
-// the server's requests and timing reports are never held up by it. The
+// (two seconds) of the song, refilled once about half of it is free: the
+// writer may be late by a second or more without a gap. It writes up to
+// ChunkFrames at a time and renders outside the mainloop's lock, so the
+// server's requests and timing reports are never held up by it. The
 // threads keep their normal priority: under PipeWire's PulseAudio service
 // a real-time client thread was heard as regular drop-outs.
 //
