@@ -74,10 +74,11 @@ std::string NoteAfterShow;
 // asks the server to hold one callback's worth and no more, so its thread,
 // late on a busy machine (60 ms and more while software builds), would run
 // the server dry; libpulse's PULSE_LATENCY_MSEC asks for a deeper server
-// buffer in its place (200 ms, of which the server's output takes a share),
+// buffer in its place (half a second, of which the output takes a share:
+// its thread stalled for 241 ms in a show beside a build),
 // while the callback keeps its size.
 constexpr int DeviceBufferFrames = 2048;
-constexpr const char* SdlPulseLatencyMsec = "200";
+constexpr const char* SdlPulseLatencyMsec = "500";
 // The server's answers are used once the stream plays.
 std::atomic<bool> Watched{false};
 int DeviceFrames = DeviceBufferFrames;  // what the device granted
