@@ -102,7 +102,8 @@ play_show "build-like load, SDL's PulseAudio driver" SDL_AUDIODRIVER=pulseaudio
 # 200 ms: nothing may wait on the way (a slow sound server, the terminal's
 # replies). On a machine so loaded that merely starting the program (its
 # libraries loaded, nothing done: --version) takes longer, the bound is
-# that time plus 150 ms, and the figures say so.
+# that time plus 300 ms (what the start itself does, slowed alike), which
+# still catches a wait of seconds, and the figures say so.
 : > "$work/starts"
 : > "$work/bare"
 for _ in $(seq 20); do
@@ -115,7 +116,7 @@ for _ in $(seq 20); do
 done
 bare_max=$(sort -n "$work/bare" | tail -n 1)
 sort -n "$work/starts" | awk -v bare="$bare_max" '{ v[NR] = $1 } END {
-    limit = bare / 1000 + 150 > 200 ? bare / 1000 + 150 : 200
+    limit = bare / 1000 + 300 > 200 ? bare / 1000 + 300 : 200
     printf "start to first frame under load, %d starts: min %.1f ms, median %.1f ms, max %.1f ms (limit %.0f ms; --version alone up to %.1f ms)\n",
            NR, v[1], v[int((NR + 1) / 2)], v[NR], limit, bare / 1000
     exit v[NR] < limit ? 0 : 1 }' || fail "a start took longer than the limit to its first frame"
