@@ -84,7 +84,7 @@ echo "$(pactl info | sed -n 's/^Server Name: //p'), monitor latency $monitor_lat
 # The program looks for data/ in its working directory first: a copy of the
 # build's with the fixture in place of the song.
 mkdir -p "$work/show"
-cp -r "$build/data" "$work/show/data"
+cp -rL "$build/data" "$work/show/data"
 "$probe" fixture "$work/show/data/bubblin2.xm"
 
 # measure TAG LABEL DRIVER: RUNS runs with SDL_AUDIODRIVER=DRIVER (none:

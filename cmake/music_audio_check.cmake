@@ -11,3 +11,8 @@ target_link_libraries(music_play_fixture PRIVATE glyphwerk_core)
 # (tests/scripts/e2e_show_audio.sh).
 add_executable(music_compare_recording ${CMAKE_SOURCE_DIR}/tests/audio/compare_recording.cpp)
 target_link_libraries(music_compare_recording PRIVATE PkgConfig::OPENMPT)
+
+# Launch to first frame on a pty that answers as a terminal
+# (tests/scripts/e2e_show_audio.sh, under load).
+add_executable(music_start_time ${CMAKE_SOURCE_DIR}/tests/audio/start_time.cpp)
+target_link_libraries(music_start_time PRIVATE util)

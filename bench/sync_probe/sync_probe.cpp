@@ -448,7 +448,10 @@ int Measure(const char* module, const std::string& outDir, int monitorMs, char**
     const double songSeconds = (LeadInRows + SceneRows * static_cast<double>(Changes.size())) * 0.08;
     std::vector<Frame> frames;
     frames.reserve(4000);
-    const bool ran = RunProgram(argv, songSeconds + 0.5, frames);
+    // Escape well after the song: the start on a busy machine and a deep
+    // output buffer (SDL's PulseAudio stream holds half a second) both put
+    // the last change later than the song's length after launch.
+    const bool ran = RunProgram(argv, songSeconds + 2.0, frames);
     nanosleep(&settle, nullptr);
     StopRecording(rec);
     if (!ran) {

@@ -56,13 +56,16 @@ std::atomic<bool> Scripted{false};
 std::atomic<int> ScriptedOrder{0};
 std::atomic<int> ScriptedRow{0};
 
+// Why the last load failed, without the file's name.
+std::string LoadProblem;
+
 // Loads the module to play once and stop at its end; nullptr on failure.
 openmpt::module* LoadModule(const char* fileName) {
     ++LoadAttemptCount;
     const std::string path = assets::DataPath(fileName);
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        SetStartError("%s: cannot be opened: %s", path.c_str(), std::strerror(errno));
+        LoadProblem = std::string("cannot be opened: ") + std::strerror(errno);
         return nullptr;
     }
     try {
@@ -74,11 +77,28 @@ openmpt::module* LoadModule(const char* fileName) {
         module->ctl_set_text("play.at_end", "stop");
         return module;
     } catch (const std::exception& error) {
-        SetStartError("%s: not a module that can be played (%s)", path.c_str(), error.what());
+        LoadProblem = std::string("not a module that can be played (") + error.what() + ")";
     } catch (...) {
-        SetStartError("%s: not a module that can be played", path.c_str());
+        LoadProblem = "not a module that can be played";
     }
     return nullptr;
+}
+
+// A song loaded ahead of its start (MusicLoad), with its Zxx table built.
+openmpt::module* Preloaded = nullptr;
+std::string PreloadedName;
+
+// Loads fileName and lists its Zxx events; nullptr (LoadProblem saying
+// why) on failure. Only while no song plays: the table is the audio side's.
+openmpt::module* LoadSong(const char* fileName) {
+    openmpt::module* module = LoadModule(fileName);
+    if (module == nullptr) return nullptr;
+    if (ZxxRegistrationFails || !detail::BuildZxxTable(*module)) {
+        LoadProblem = "its Zxx events could not be registered";
+        delete module;
+        return nullptr;
+    }
+    return module;
 }
 
 // What the listener hears now, not what was last rendered: the outputs
@@ -98,16 +118,20 @@ int MusicStart(const char* fileName) {
     }
     if (detail::Module != nullptr) MusicFree();
 
-    openmpt::module* module = LoadModule(fileName);
-    if (module == nullptr) return 0;
+    openmpt::module* module = nullptr;
+    if (Preloaded != nullptr && PreloadedName == fileName) {
+        module = Preloaded;
+        Preloaded = nullptr;
+    } else {
+        module = LoadSong(fileName);
+    }
+    if (module == nullptr) {
+        SetStartError("%s: %s", assets::DataPath(fileName).c_str(), LoadProblem.c_str());
+        return 0;
+    }
     detail::Module = module;
     detail::BeginSong();
 
-    if (ZxxRegistrationFails || !detail::BuildZxxTable(*module)) {
-        SetStartError("%s: its Zxx events could not be registered", fileName);
-        MusicFree();
-        return 0;
-    }
     if (!detail::StartOutput()) {
         SetStartError("%s: no thread to play it on", fileName);
         MusicFree();
@@ -116,7 +140,23 @@ int MusicStart(const char* fileName) {
     return 1;
 }
 
+std::string MusicLoad(const char* fileName) {
+    if (Preloaded != nullptr) {
+        delete Preloaded;
+        Preloaded = nullptr;
+    }
+    Preloaded = LoadSong(fileName);
+    if (Preloaded == nullptr) return LoadProblem;
+    PreloadedName = fileName;
+    return {};
+}
+
 const char* MusicStartError() { return StartError.data(); }
+
+const char* MusicPlayNote() {
+    if (detail::server::Lost()) return "the sound server went away during the show; the rest of it ran silently";
+    return detail::OutputNote();
+}
 
 int MusicGetOrder() {
     if (Scripted.load(std::memory_order_relaxed)) return ScriptedOrder.load(std::memory_order_relaxed);

@@ -4,27 +4,44 @@
 // after the frame loop; the position queries are cheap and lock-free.
 
 #include <cstdint>
+#include <string>
 
 namespace music {
 
 inline constexpr const char* ModulePath = "data/bubblin2.xm";
 
 // Before the console is taken: opens the audio device, or settles for the
-// silent clock-paced output (forced by mute) and says so on stderr. Without
+// silent clock-paced output (forced by mute) and says so on stderr. The
+// device is opened on a thread of its own and waited for only briefly: if
+// it takes longer (a busy sound server), the show starts on the silent
+// clock and the music joins once the device is open. Without
 // music (no module to play) it opens nothing and says nothing: the caller
 // has reported the module.
 void PrepareAudio(bool mute, bool withMusic = true);
 
 // True when the music goes to a real audio device (false: the silent,
-// clock-paced output, or nothing decided yet).
+// clock-paced output). Waits for the choice PrepareAudio began.
 bool PlaysThroughDevice();
 
-// Starts the module; 1 = playing, 0 = failed (no song is then held).
+// Loads the module ahead of MusicStart, before the console is taken: a file
+// the player refuses is then said while stderr is the user's, and a slow
+// load is no blank screen. "" when loaded, else why not (without the file's
+// name). Only while no song plays; MusicStart of the same name plays it.
+std::string MusicLoad(const char* fileName);
+
+// Starts the module (the one MusicLoad loaded, if of this name); 1 =
+// playing, 0 = failed (no song is then held).
 int MusicStart(const char* fileName);
 
 // Why the last MusicStart failed, as one line naming the file ("" after a
 // success), for the shell to print once the console is its own again.
 const char* MusicStartError();
+
+// What went wrong with the sound while the song played, as one line for the
+// shell to print after the show ("" when nothing did): the sound server
+// that went away mid-show, the rest played silently in the music's time, or
+// no device found once the show had started without waiting for one.
+const char* MusicPlayNote();
 
 // Current position in the order list and row in the pattern, from 0. Once
 // the song has ended the order is the song's number of orders and the row 0.

@@ -67,6 +67,9 @@ bool InitOutput();
 bool StartOutput();
 void StopOutput();
 void ResetOutputForTesting();
+// What the user is told after the show about the output ("" for nothing):
+// no device found once the show had started.
+const char* OutputNote();
 // With rendering on the caller no device and no thread play the song: the
 // caller advances it (the capture, and tests).
 void RenderOnCaller(bool onCaller);
@@ -84,11 +87,27 @@ namespace music::detail::server {
 // Open connects without starting a server of its own and sets up a paused
 // stream; false when no server answers. Start and Stop run and halt the
 // thread that keeps the server's buffer filled; after Stop returns no
-// render step runs and what was buffered is dropped. Close hands the
-// stream back. Main thread only.
+// render step runs and what was buffered is dropped (true when a writer
+// was running). Close hands the stream back. Main thread only.
 bool Open();
 bool Start();
-void Stop();
+bool Stop();
+// True once the server went away while the song played (the rest then
+// kept its time silently); false again at the next Start.
+bool Lost();
 void Close();
 
 }  // namespace music::detail::server
+
+namespace music::detail::watch {
+
+// For SDL's PulseAudio driver, which tells nothing of its latency: asks the
+// sound server a few times a second how late the stream this process plays
+// is heard. Start connects (false when no server answers); HeardAfter is
+// the last answer in microseconds (-1: none yet), from any thread; Stop
+// disconnects. Start and Stop on one thread at a time.
+bool Start();
+std::int64_t HeardAfter();
+void Stop();
+
+}  // namespace music::detail::watch

@@ -7,21 +7,29 @@
 #ifndef _WIN32
 #include <alsa/asoundlib.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <strings.h>
 #include <unistd.h>
 #endif
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/printable.h"
+#include "platform/thread_signals.h"
 #include "music/music.h"
 #include "music/music_heard.h"
 #include "music/music_internal.h"
+#include "music/music_trace.h"
 
 namespace music {
 
@@ -38,9 +46,41 @@ bool DevicePlaying = false;
 std::thread SilentThread;
 std::atomic<bool> StopSilent{false};
 
-// About 46 ms of audio per callback. The show follows the heard position,
-// so a larger buffer costs no sync; it rides out scheduling delays.
+// Choosing the output (connecting to a sound server, opening a device) can
+// take long: a busy server may answer late, and SDL's own PulseAudio
+// connection has no time limit. So it runs on a thread of its own; the
+// start waits for it at most DecisionWait and otherwise begins the song on
+// the silent clock, which hands the song over once the output is open.
+constexpr auto DecisionWait = std::chrono::milliseconds(100);
+// How long PlaysThroughDevice waits for the choice.
+constexpr auto DecisionLimit = std::chrono::seconds(15);
+// Guards ChosenSink and the running outputs: starting, stopping and the
+// hand-over from the silent clock.
+std::mutex OutputLock;
+std::condition_variable Decided;
+std::thread Opener;
+bool Deciding = false;
+// The song runs on the silent clock while the output is being chosen.
+bool SongWaitsForOutput = false;
+// Why no device opened, kept by the thread that tried (SDL's error text is
+// per thread), and whether the user has been told.
+std::string NoDeviceReason;
+bool NoDeviceSaid = false;
+std::string NoteAfterShow;
+
+// About 46 ms of audio per callback; the callback's audio is taken to be
+// heard one buffer later. Through SDL's PulseAudio driver the server is
+// asked how late it plays instead (see music_stream_watch.cpp). That driver
+// asks the server to hold one callback's worth and no more, so its thread,
+// late on a busy machine (60 ms and more while software builds), would run
+// the server dry; libpulse's PULSE_LATENCY_MSEC asks for a deeper server
+// buffer in its place (half a second, of which the output takes a share:
+// its thread stalled for 241 ms in a show beside a build),
+// while the callback keeps its size.
 constexpr int DeviceBufferFrames = 2048;
+constexpr const char* SdlPulseLatencyMsec = "500";
+// The server's answers are used once the stream plays.
+std::atomic<bool> Watched{false};
 int DeviceFrames = DeviceBufferFrames;  // what the device granted
 // The silent output renders this far ahead of the clock, so a late wake-up
 // of its thread does not hold the position back.
@@ -96,15 +136,22 @@ void SilenceLibraryLogs() {
 // instead of a vanished client).
 void CloseDevice() {
     if (Device == 0) return;
+    detail::watch::Stop();
+    Watched.store(false, std::memory_order_relaxed);
     SDL_CloseAudioDevice(Device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     Device = 0;
 }
 
-// What the callback fills is heard after the buffer playing now.
+// What the callback fills is heard after the buffer playing now, or after
+// what the sound server says it holds of our stream.
 void DeviceCallback(void*, Uint8* stream, int bytes) {
-    detail::RenderFill(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float) * detail::Channels),
-                       detail::NowMicros() + detail::FramesToMicros(DeviceFrames));
+    const std::int64_t woke = detail::NowMicros();
+    const int frames = bytes / static_cast<int>(sizeof(float) * detail::Channels);
+    const std::int64_t told = Watched.load(std::memory_order_relaxed) ? detail::watch::HeardAfter() : -1;
+    detail::RenderFill(reinterpret_cast<float*>(stream), frames,
+                       woke + (told >= 0 ? told : detail::FramesToMicros(DeviceFrames)));
+    detail::trace::Wake(woke, frames, -1, detail::NowMicros() - woke);
 }
 
 // Opens the default output device, paused; false (with SDL's reason kept in
@@ -124,6 +171,8 @@ bool OpenDevice() {
 #endif
     const MutedStderr muted;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const bool watched = driver != nullptr && std::strcmp(driver, "pulseaudio") == 0 && detail::watch::Start();
     SDL_AudioSpec wanted{};
     wanted.freq = detail::SampleRate;
     wanted.format = AUDIO_F32SYS;
@@ -133,23 +182,120 @@ bool OpenDevice() {
     SDL_AudioSpec obtained{};
     Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (Device == 0) {
+        detail::watch::Stop();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     DeviceFrames = obtained.samples;
+    Watched.store(watched, std::memory_order_relaxed);
     static const bool closeAtExit = std::atexit(CloseDevice) == 0;
     (void)closeAtExit;
     return true;
 }
 
 // A sound server first, unless SDL_AUDIODRIVER names the driver to use;
-// then SDL's devices.
+// then SDL's devices. Both start threads of their own here.
 Sink OpenOutput() {
+    const platform::SignalsLeftToMainThread mainThreadOnly;
     if (std::getenv("SDL_AUDIODRIVER") == nullptr && detail::server::Open()) return Sink::Server;
     return OpenDevice() ? Sink::Device : Sink::Silent;
 }
 
-void RunSilentSink() { detail::KeepTimeSilently(StopSilent); }
+Sink OpenOutputNoting() {
+    const Sink sink = OpenOutput();
+    if (sink == Sink::Silent) NoDeviceReason = SDL_GetError();
+    return sink;
+}
+
+void RunSilentSink() {
+#ifndef _WIN32
+    pthread_setname_np(pthread_self(), "silent-clock");  // named for traces and tests
+#endif
+    detail::KeepTimeSilently(StopSilent);
+}
+
+// However the program ends (a library's fatal-error handler calls exit()
+// too: Xlib's when the display goes away), the music stops and no thread
+// is left running: a std::thread still joinable when the statics are
+// destroyed would abort the program.
+void StopAtExit() {
+    detail::StopOutput();
+    // The choice of output may still be waiting for a server that never
+    // answers: nothing waits for it any more.
+    std::lock_guard lock(OutputLock);
+    if (Opener.joinable()) Deciding ? Opener.detach() : Opener.join();
+}
+
+// Registered once, after the statics above were constructed, so it runs
+// before they are destroyed.
+void StopMusicAtExit() {
+    static const bool registered = std::atexit(StopAtExit) == 0;
+    (void)registered;
+}
+
+bool StartSilentLocked() {
+    StopSilent.store(false, std::memory_order_release);
+    try {
+        SilentThread = std::thread(RunSilentSink);
+    } catch (...) {
+        return false;  // no thread to run the song on
+    }
+    return true;
+}
+
+void StopSilentLocked() {
+    if (!SilentThread.joinable()) return;
+    StopSilent.store(true, std::memory_order_release);
+    // exit() called on the thread itself cannot wait for it.
+    if (SilentThread.get_id() == std::this_thread::get_id()) {
+        SilentThread.detach();
+    } else {
+        SilentThread.join();
+    }
+}
+
+// Starts what plays the song on ChosenSink (OutputLock held).
+bool StartChosenLocked() {
+    const platform::SignalsLeftToMainThread mainThreadOnly;
+    if (ChosenSink == Sink::Server) return detail::server::Start();
+    if (ChosenSink == Sink::Device) {
+        SDL_PauseAudioDevice(Device, 0);
+        DevicePlaying = true;
+        return true;
+    }
+    return StartSilentLocked();
+}
+
+void SayNoDeviceLater() {
+    if (NoDeviceSaid) return;
+    NoDeviceSaid = true;
+    NoteAfterShow = Deciding ? "the audio device did not answer; the show ran silently in the music's time"
+                             : "no audio device (" + platform::Printable(NoDeviceReason) +
+                                   "); the show ran silently in the music's time";
+}
+
+// The opener thread: chooses the output, then hands over a song that
+// started on the silent clock meanwhile.
+void DecideOutput() {
+    const Sink sink = OpenOutputNoting();
+    std::lock_guard lock(OutputLock);
+    ChosenSink = sink;
+    Deciding = false;
+    if (SongWaitsForOutput) {
+        SongWaitsForOutput = false;
+        if (sink == Sink::Silent) {
+            SayNoDeviceLater();
+        } else {
+            // The song goes on from where the silent clock left it.
+            StopSilentLocked();
+            if (!StartChosenLocked()) {
+                ChosenSink = Sink::Silent;
+                StartSilentLocked();
+            }
+        }
+    }
+    Decided.notify_all();
+}
 
 }  // namespace
 
@@ -164,13 +310,41 @@ void PrepareAudio(bool mute, bool withMusic) {
         std::fputs("glyphwerk: muted; the show keeps the music's time silently\n", stderr);
         return;
     }
-    ChosenSink = OpenOutput();
+    StopMusicAtExit();
+#ifndef _WIN32
+    // Only when SDL's PulseAudio driver is named (the server stream would
+    // take it too), and not over the user's own value; set here, before any
+    // thread of ours could read the environment.
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (driver != nullptr && strcasecmp(driver, "pulseaudio") == 0 && std::getenv("PULSE_LATENCY_MSEC") == nullptr) {
+        setenv("PULSE_LATENCY_MSEC", SdlPulseLatencyMsec, 0);
+    }
+#endif
+    {
+        const platform::SignalsLeftToMainThread mainThreadOnly;
+        std::lock_guard lock(OutputLock);
+        try {
+            Opener = std::thread(DecideOutput);
+            Deciding = true;
+        } catch (...) {
+            Deciding = false;
+        }
+    }
+    if (!Opener.joinable()) ChosenSink = OpenOutputNoting();  // no thread: decide here
+    std::unique_lock lock(OutputLock);
+    if (!Decided.wait_for(lock, DecisionWait, [] { return !Deciding; })) return;  // the show starts meanwhile
+    if (Opener.joinable()) Opener.join();
     if (ChosenSink != Sink::Silent) return;
+    NoDeviceSaid = true;
     std::fprintf(stderr, "glyphwerk: no audio device (%s); the show runs silently in the music's time\n",
-                 platform::Printable(SDL_GetError()).c_str());
+                 platform::Printable(NoDeviceReason).c_str());
 }
 
-bool PlaysThroughDevice() { return ChosenSink == Sink::Server || ChosenSink == Sink::Device; }
+bool PlaysThroughDevice() {
+    std::unique_lock lock(OutputLock);
+    Decided.wait_for(lock, DecisionLimit, [] { return !Deciding; });
+    return ChosenSink == Sink::Server || ChosenSink == Sink::Device;
+}
 
 namespace detail {
 
@@ -179,39 +353,44 @@ bool InitOutput() {
     if (ManualRendering) return true;
     // Started without PrepareAudio (the console may be ours by now): decide
     // quietly.
-    if (ChosenSink == Sink::Undecided) ChosenSink = OpenOutput();
+    std::lock_guard lock(OutputLock);
+    if (ChosenSink == Sink::Undecided && !Deciding) ChosenSink = OpenOutputNoting();
     return true;
 }
+
+const char* OutputNote() { return NoteAfterShow.c_str(); }
 
 bool StartOutput() {
     if (ManualRendering) return true;
-    if (ChosenSink == Sink::Server) return server::Start();
-    if (ChosenSink == Sink::Device) {
-        SDL_PauseAudioDevice(Device, 0);
-        DevicePlaying = true;
-        return true;
+    StopMusicAtExit();
+    trace::Arm();
+    std::lock_guard lock(OutputLock);
+    if (Deciding) {
+        // The output is still being chosen: the song starts on the silent
+        // clock and is handed over once it is open.
+        SongWaitsForOutput = true;
+        const platform::SignalsLeftToMainThread mainThreadOnly;
+        return StartSilentLocked();
     }
-    StopSilent.store(false, std::memory_order_release);
-    try {
-        SilentThread = std::thread(RunSilentSink);
-    } catch (...) {
-        return false;  // no thread to run the song on
-    }
-    return true;
+    return StartChosenLocked();
 }
 
 void StopOutput() {
-    server::Stop();
+    std::lock_guard lock(OutputLock);
+    if (SongWaitsForOutput) {
+        // The output was never chosen while the song played.
+        SongWaitsForOutput = false;
+        SayNoDeviceLater();
+    }
+    if (server::Stop()) trace::Flush("server stream");
     if (DevicePlaying) {
         // Pausing takes the device lock, so the callback has returned and
         // will not render again once this returns.
         SDL_PauseAudioDevice(Device, 1);
         DevicePlaying = false;
+        trace::Flush(SDL_GetCurrentAudioDriver());
     }
-    if (SilentThread.joinable()) {
-        StopSilent.store(true, std::memory_order_release);
-        SilentThread.join();
-    }
+    StopSilentLocked();
 }
 
 // Renders ahead of the clock by SilentLeadMicros and notes when each step
@@ -232,6 +411,13 @@ void RenderOnCaller(bool onCaller) { ManualRendering = onCaller; }
 
 void ResetOutputForTesting() {
     StopOutput();
+    {
+        std::unique_lock lock(OutputLock);
+        Decided.wait_for(lock, DecisionLimit, [] { return !Deciding; });
+    }
+    if (Opener.joinable()) Opener.join();
+    NoDeviceSaid = false;
+    NoteAfterShow.clear();
     server::Close();
     CloseDevice();
     ChosenSink = Sink::Undecided;

@@ -6,7 +6,16 @@ namespace music::detail::server {
 
 bool Open() { return false; }
 bool Start() { return false; }
-void Stop() {}
+bool Stop() { return false; }
+bool Lost() { return false; }
 void Close() {}
 
 }  // namespace music::detail::server
+
+namespace music::detail::watch {
+
+bool Start() { return false; }
+std::int64_t HeardAfter() { return -1; }
+void Stop() {}
+
+}  // namespace music::detail::watch

@@ -36,8 +36,8 @@ void RunFrame() {
     }
 }
 
-int RunShow() {
-    StartUp(true);
+int RunShow(bool withMusic) {
+    StartUp(withMusic);
     while (QuitFlag == 0) {
         RunFrame();
     }

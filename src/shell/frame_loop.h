@@ -13,7 +13,9 @@ void StartUp(bool withMusic);
 // One frame of the loop: the timeline, then one keyboard poll.
 void RunFrame();
 
-// Runs StartUp, frames until quit, and shutdown; returns the exit status.
-int RunShow();
+// Runs StartUp (the music only withMusic: a module refused before the
+// console was taken is not loaded again), frames until quit, and shutdown;
+// returns the exit status.
+int RunShow(bool withMusic);
 
 }  // namespace shell

@@ -68,7 +68,10 @@ int main(int argc, char** argv) {
         withMusic = assets::CheckMusicModule();
         if (withMusic) {
             const std::string modulePath = assets::DataPath(music::ModulePath);
-            const std::string problem = music::ModuleProblem(modulePath);
+            std::string problem = music::ModuleProblem(modulePath);
+            // Loaded now, while the terminal is still the user's: the
+            // player's refusal is said here and the show starts at once.
+            if (problem.empty()) problem = music::MusicLoad(music::ModulePath);
             if (!problem.empty()) assets::ReportMusicModule(modulePath, problem);
             withMusic = problem.empty();
         }
@@ -111,7 +114,7 @@ int main(int argc, char** argv) {
                                        .font = display::CellFont.data()});
     }
 
-    const int status = shell::RunShow();
+    const int status = shell::RunShow(withMusic);
     platform::RestoreConsole();
     if (platform::terminal::FallbackNote()[0] != '\0') {
         std::fprintf(stderr, "glyphwerk: %s\n", platform::terminal::FallbackNote());
@@ -123,5 +126,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "glyphwerk: music: %s; without music the show stayed on its opening scene\n",
                      platform::Printable(music::MusicStartError()).c_str());
     }
+    if (music::MusicPlayNote()[0] != '\0') std::fprintf(stderr, "glyphwerk: music: %s\n", music::MusicPlayNote());
     return status;
 }

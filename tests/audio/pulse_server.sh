@@ -6,6 +6,9 @@
 #   start_pulse_server DIR   starts it under DIR; returns 1 when no server
 #                            could be started (the caller skips)
 #   stop_pulse_server        stops it (safe to call twice)
+#   start_recording FILE     records the null output's monitor into FILE
+#                            (pid in record_pid) and returns once the
+#                            recording runs; 1 when it did not within 10 s
 
 pulse_pid=""
 pulse_dir=""
@@ -62,4 +65,20 @@ stop_pulse_server() {
         pactl exit 2>/dev/null  # a server of ours that wrote no pid file
     fi
     pulse_pid=""
+}
+
+start_recording() {
+    : > "$1"
+    parec -d nullout.monitor --format=s16le --rate=44100 --channels=2 --raw \
+        --latency-msec="$monitor_latency_ms" > "$1" 2> "$1.log" &
+    record_pid=$!
+    # The monitor sends silence from the start: the file grows once parec
+    # records (on a busy machine that can take a second or more).
+    for _ in $(seq 100); do
+        [ -s "$1" ] && return 0
+        sleep 0.1
+    done
+    echo "FAIL: the recording of the null output had not begun 10 s after parec started:"
+    cat "$1.log"
+    return 1
 }

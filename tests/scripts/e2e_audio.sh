@@ -49,10 +49,7 @@ start_pulse_server "$work/pulse" || exit 0
 play_and_check() {
     label=$1
     shift
-    parec -d nullout.monitor --format=s16le --rate=44100 --channels=2 --raw --latency-msec="$monitor_latency_ms" \
-        >"$work/recording.raw" 2>"$work/parec.log" &
-    record_pid=$!
-    sleep 0.5
+    start_recording "$work/recording.raw" || exit 1
 
     env "$@" "$player" play "$work/fixture.xm" 2>"$work/player.log"
     status=$?

@@ -65,8 +65,10 @@ echo "ok: bubblin2.xm missing: $(head -n 1 "$dir/err")"
 # the show does without it, and nothing on the way out may fail: a module
 # path that is a symlink loop once aborted the program at the end of the
 # show. The missing case runs without --mute, where a line about the audio
-# device would have come too.
-for case in missing loop garbage; do
+# device would have come too. A damaged header declaring 65535 patterns, or
+# 65535 rows in a pattern, is refused before the terminal is taken (loading
+# it would take seconds and hundreds of MB).
+for case in missing loop garbage patterns rows; do
     dir="$work/music-$case"
     mkdir -p "$dir"
     cp -r "$DATA_DIR" "$dir/data"
@@ -76,12 +78,17 @@ for case in missing loop garbage; do
         missing) options= ;;
         loop) ln -s bubblin2.xm "$dir/data/bubblin2.xm" ;;
         garbage) printf 'no module here\n' > "$dir/data/bubblin2.xm" ;;
+        patterns | rows)
+            cp "$DATA_DIR/bubblin2.xm" "$dir/data/bubblin2.xm"
+            at=70  # the pattern count, or the first pattern's rows
+            [ $case = rows ] && at=$((60 + $(od -An -tu4 -j60 -N4 "$dir/data/bubblin2.xm") + 5))
+            printf '\377\377' | dd of="$dir/data/bubblin2.xm" bs=1 seek=$at conv=notrunc 2> /dev/null ;;
     esac
     tmux -L badData new-session -d -s "$case" -x 80 -y 50 -c "$dir" \
         "'$GLYPHWERK' $options 2> '$dir/err'; echo \$? > '$dir/status'; sleep 30"
 done
 sleep 2
-for case in missing loop garbage; do
+for case in missing loop garbage patterns rows; do
     dir="$work/music-$case"
     tmux -L badData send-keys -t "$case" Escape
     for _ in $(seq 50); do [ -s "$dir/status" ] && break; sleep 0.1; done

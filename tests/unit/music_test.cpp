@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -277,6 +278,41 @@ TEST_F(Music, EndOfSongReportsTheOrderCount) {
         EXPECT_EQ(Now(), (Position{3, 0})) << "the end position stays";
         EXPECT_EQ(music::MusicFree(), 1);
     }
+}
+
+// The capture reads the position after rendering exactly up to a video
+// frame's moment: a row that begins there must already be the position, so
+// the frame at a scene's first tick shows the new scene. Every order start
+// (and the song's end) checked one sample before and at its first sample,
+// reached in pieces that do not line up with the ticks.
+TEST_F(Music, OfflinePositionIsTheNextSamples) {
+    constexpr int Rate = 48000;
+    constexpr int RowFrames = 4 * Rate * 5 / 2 / 125;  // speed 4 at 125 BPM: 3840
+    const std::string path = WriteSong("offline.xm", xmfixture::PlainSong(3));
+    ASSERT_EQ(music::MusicStartOffline(path.c_str(), Rate), 1);
+    struct Case {
+        int frames;  // rendered from the start
+        Position expected;
+    };
+    std::vector<Case> cases{{0, {0, 0}}, {RowFrames - 1, {0, 0}}, {RowFrames, {0, 1}}};
+    for (int order = 1; order <= 3; ++order) {
+        cases.push_back({order * 64 * RowFrames - 1, {order - 1, 63}});
+        cases.push_back({order * 64 * RowFrames, {order, 0}});
+    }
+    std::vector<float> out(2 * 997);
+    int rendered = 0;
+    for (const Case& c : cases) {
+        while (rendered < c.frames) {
+            const int piece = std::min(997, c.frames - rendered);
+            ASSERT_EQ(music::RenderOffline(out.data(), piece), piece);
+            rendered += piece;
+        }
+        const std::uint32_t position = music::RenderedOffline();
+        EXPECT_EQ((Position{static_cast<int>(position >> 16), static_cast<int>(position & 0xffff)}), c.expected)
+            << "after " << c.frames << " frames";
+        EXPECT_EQ(music::OfflineSongEnded(), c.frames == 3 * 64 * RowFrames) << "after " << c.frames << " frames";
+    }
+    EXPECT_EQ(music::RenderOffline(out.data(), 10), 0) << "nothing after the end";
 }
 
 // The silent sink runs the song on its own thread in real time. Only a

@@ -148,4 +148,30 @@ TEST(GraphicsProbe, AFakeTerminalOnAPtyIsAskedAndLeftClean) {
     }
 }
 
+// The user's Escape typed while the probe reads the replies, before or
+// after them, is reported (the show must still end on it), and the reply
+// behind it is still read.
+TEST(GraphicsProbe, AnEscapeTypedDuringTheProbeIsKept) {
+    const struct {
+        std::string answer;
+        std::size_t split;
+        bool escape;
+        const char* note;
+    } cases[] = {
+        {"\x1b" + PlainDa1, 1, true, "Escape, then the reply"},
+        {PlainDa1 + "\x1b", 1000, true, "the reply, then Escape"},
+        {"\x1b\x1b" + PlainDa1, 2, true, "Escape twice"},
+        {"a\x1b[A" + PlainDa1, 1000, false, "other keys"},
+        {PlainDa1, 1000, false, "no key"},
+    };
+    for (const auto& c : cases) {
+        FakeTerminal terminal;
+        std::thread far([&] { terminal.Answer(c.answer, c.split); });
+        const ProbeReplies r = platform::terminal::ProbeTerminal(terminal.slave, terminal.slave, false, false, 200);
+        far.join();
+        EXPECT_TRUE(r.finished) << c.note;
+        EXPECT_EQ(r.escapeTyped, c.escape) << c.note;
+    }
+}
+
 }  // namespace

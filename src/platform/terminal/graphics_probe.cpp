@@ -106,6 +106,11 @@ std::size_t ParseProbeReplies(std::string_view bytes, ProbeReplies& replies) {
             // The kitty answer: G i=31;OK
             if (kind == '_' && body.substr(0, 6) == "Gi=31;" && body.substr(6, 2) == "OK") replies.kitty = true;
             i = end;
+        } else if (kind == Esc) {
+            // An escape followed by another (a reply, or the key again): the
+            // user pressed Escape, which must still end the show.
+            replies.escapeTyped = true;
+            ++i;
         } else {
             i += 2;  // Alt+key or a lone escape sequence: dropped
         }
@@ -144,6 +149,9 @@ ProbeReplies ProbeTerminal(int inputFd, int outputFd, bool askKitty, bool askSix
         for (std::size_t k = used; k < length; ++k) input[k - used] = input[k];
         length -= used;
     }
+    // An escape left over with nothing after it when the probe ends is the
+    // Escape key itself.
+    if (length == 1 && input[0] == Esc) replies.escapeTyped = true;
     return replies;
 }
 

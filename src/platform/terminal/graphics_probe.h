@@ -23,6 +23,7 @@ struct ProbeReplies {
     int areaHeight = 0;
     int sixelMaxWidth = 0;  // the largest sixel image (XTSMGRAPHICS)
     int sixelMaxHeight = 0;
+    bool escapeTyped = false;  // a lone Escape came among the replies: the user's key
 };
 
 // The queries, DA1 last; the kitty query and the sixel geometry only when

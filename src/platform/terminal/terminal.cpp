@@ -127,6 +127,10 @@ bool KittyQueryShows() {
     return false;
 }
 
+// An Escape the user typed while the probe read the replies, handed to the
+// keyboard once the probe is done.
+bool EscapeTypedDuringProbe = false;
+
 // Asks the terminal what it draws (only what the choice needs) and picks
 // the drawing; the cell size found is kept in Area.
 Drawing ProbeGraphics() {
@@ -148,6 +152,7 @@ Drawing ProbeGraphics() {
     }
     SixelMaxWidth = replies.sixelMaxWidth;
     SixelMaxHeight = replies.sixelMaxHeight;
+    EscapeTypedDuringProbe = replies.escapeTyped;
     switch (choice) {
     case GraphicsChoice::Kitty: return Drawing::Kitty;
     case GraphicsChoice::Sixel: return Drawing::Sixel;
@@ -212,6 +217,10 @@ void SetupConsole(int width, int height) {
         if (size.columns < columns || size.rows < height) RequestWindowSize(columns, height);
     }
     ClearKeys();
+    if (EscapeTypedDuringProbe) {
+        static constexpr char Escape[] = {0x1b};
+        DecodeKeys(Escape);
+    }
     if (Drawn == Drawing::Cells) {
         ApplyTerminalSize();
         return;

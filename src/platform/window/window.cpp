@@ -30,6 +30,7 @@
 #include <thread>
 
 #include "display/cell_raster.h"
+#include "platform/thread_signals.h"
 #include "platform/window/renderer_choice.h"
 
 namespace platform::window {
@@ -227,6 +228,8 @@ bool DisplayAvailable() {
 }
 
 const char* Open(const Options& options, display::CellFontView font) {
+    // The window system and its drawing library may start threads here.
+    const SignalsLeftToMainThread mainThreadOnly;
     FontBits = font.data();
     Base = BaseSize(options.aspect);
     // Without a display SDL falls back to drivers that draw for nobody
