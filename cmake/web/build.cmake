@@ -19,7 +19,7 @@ endif()
 # browser's music output for the sound server's and SDL's.
 file(GLOB_RECURSE web_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 list(FILTER web_sources EXCLUDE REGEX
-  "/src/shell/(main|capture_mode|capture_progress)\\.cpp$|/src/platform/(capture|console|terminal|window)/|/src/platform/platform\\.cpp$|/src/music/music_(output|server)\\.cpp$|_windows\\.cpp$")
+  "/src/shell/(main|capture_mode|capture_progress)\\.cpp$|/src/platform/(capture|console|terminal|window)/|/src/platform/platform\\.cpp$|/src/music/music_(output|server|stream_watch)\\.cpp$|_windows\\.cpp$")
 
 set(greeting_header ${CMAKE_BINARY_DIR}/generated/greeting_text.h)
 add_custom_command(
