@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "assets/data_files.h"
 #include "display/cell_font.h"
@@ -216,8 +217,14 @@ int RunCapture(const Options& options) {
     const double songSeconds = music::OfflineSongSeconds();
     if (options.fromMs > static_cast<std::int64_t>(songSeconds * 1000) + SongLengthSlackMs) {
         music::MusicFree();
-        std::fprintf(stderr, "glyphwerk: nothing to capture: --from %.3f is past the end of the music (%.1f s)\n",
-                     static_cast<double>(options.fromMs) / 1000, songSeconds);
+        // The start as given, to the millisecond, without trailing zeros.
+        std::array<char, 32> from{};
+        std::snprintf(from.data(), from.size(), "%.3f", static_cast<double>(options.fromMs) / 1000);
+        std::string_view shown(from.data());
+        while (shown.back() == '0') shown.remove_suffix(1);
+        if (shown.back() == '.') shown.remove_suffix(1);
+        std::fprintf(stderr, "glyphwerk: nothing to capture: --from %.*s is past the end of the music (%.1f s)\n",
+                     static_cast<int>(shown.size()), shown.data(), songSeconds);
         return 2;
     }
     if (const char* error = platform::capture::Open(settings, display::CellFont)) {

@@ -397,7 +397,7 @@ TEST(Capture, StartPastTheMusicIsRefusedFirst) {
                                       std::string("cd '") + dir.path.string() + "'; ");
     fs::remove(errors);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.errors.find("--from 100000.000 is past the end of the music ("), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("--from 100000 is past the end of the music ("), std::string::npos) << run.errors;
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
     EXPECT_EQ(dir.Names(), std::vector<std::string>{});
 }

@@ -19,7 +19,7 @@ inline constexpr int OtherKeyCode = 256;
 // How long a lone ESC waits for the rest of a sequence before it counts as
 // the Escape key. Longer than the gaps within one reply over a slow link,
 // short enough that nobody notices it after pressing Escape.
-inline constexpr std::int64_t EscapeWaitMs = 60;
+inline constexpr std::int64_t EscapeWaitMs = 80;
 
 // Decodes what was read at nowMs (any millisecond clock that does not go
 // back) and queues one code per key; a reply is dropped. Call it also when

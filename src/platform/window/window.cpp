@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <span>
@@ -248,7 +249,11 @@ const char* StartVideo(bool driverNamed) {
             started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         }
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-        return started ? nullptr : "the display cannot be reached (check DISPLAY and WAYLAND_DISPLAY)";
+        if (started) return nullptr;
+        static std::array<char, 160> why;
+        const char* name = EnvironmentSet("DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY";
+        std::snprintf(why.data(), why.size(), "the display %s=%.64s cannot be reached", name, std::getenv(name));
+        return why.data();
     }
 #endif
     (void)driverNamed;
