@@ -229,10 +229,12 @@ bool DisplayAvailable() {
 
 namespace {
 
+#ifndef _WIN32
 bool EnvironmentSet(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && value[0] != '\0';
 }
+#endif
 
 // Starts SDL's video. Unless the user named a driver, only the systems
 // whose display is set are tried: another (Wayland when only DISPLAY is
