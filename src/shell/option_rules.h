@@ -3,6 +3,7 @@
 // apply to is refused like a bad value: it would otherwise be ignored
 // without a word.
 
+#include <iterator>
 #include <string_view>
 
 namespace shell {
