@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "assets/data_files.h"
 #include "display/cell_font.h"
@@ -125,6 +126,12 @@ class ProgressBar {
     Clock::time_point lastDrawn_{};
 };
 
+// The library's length of the song is an estimate: a --from this far past
+// it is refused before anything is drawn; one nearer is found out by the
+// capture itself.
+constexpr std::int64_t SongLengthSlackMs = 1000;
+constexpr const char* NothingToCapture = "nothing to capture: --from is past the end of the music";
+
 int Fail(const char* line) {
     std::fprintf(stderr, "glyphwerk: %s\n", line);
     return 1;
@@ -174,7 +181,7 @@ const char* Record(const Options& options, ProgressBar& progress, std::int64_t f
         if (const char* error = platform::capture::WriteFrame(platform::headless::LastCells().data())) return error;
         progress.Update(++written);
     }
-    if (written == 0) return "nothing to capture: --from is past the end of the music";
+    if (written == 0) return NothingToCapture;
     // The audio to the end of the last frame, or to the music's end.
     if (audio.to == std::numeric_limits<std::int64_t>::max()) {
         if (const char* error = FinishMusic(audio)) return error;
@@ -198,7 +205,32 @@ int RunCapture(const Options& options) {
         return 1;
     }
 
-    if (const char* error = platform::capture::Open(settings, display::CellFont)) return Fail(error);
+    platform::UseBackend(platform::Backend::Headless);
+    StartScripted(0);
+    if (music::MusicStartOffline(music::ModulePath, platform::capture::AudioRate) == 0) {
+        std::fprintf(stderr, "glyphwerk: --capture needs the music: %s\n",
+                     platform::Printable(music::MusicStartError()).c_str());
+        return 1;
+    }
+    // The music's length is known now: a start past it is refused before
+    // the file is made and the show drawn up to it.
+    const double songSeconds = music::OfflineSongSeconds();
+    if (options.fromMs > static_cast<std::int64_t>(songSeconds * 1000) + SongLengthSlackMs) {
+        music::MusicFree();
+        // The start as given, to the millisecond, without trailing zeros.
+        std::array<char, 32> from{};
+        std::snprintf(from.data(), from.size(), "%.3f", static_cast<double>(options.fromMs) / 1000);
+        std::string_view shown(from.data());
+        while (shown.back() == '0') shown.remove_suffix(1);
+        if (shown.back() == '.') shown.remove_suffix(1);
+        std::fprintf(stderr, "glyphwerk: nothing to capture: --from %.*s is past the end of the music (%.1f s)\n",
+                     static_cast<int>(shown.size()), shown.data(), songSeconds);
+        return 2;
+    }
+    if (const char* error = platform::capture::Open(settings, display::CellFont)) {
+        music::MusicFree();
+        return Fail(error);
+    }
     // Ctrl+C, kill or a closed terminal stop the capture at the next frame,
     // and the temporary file goes with it.
     std::signal(SIGINT, NoteStopSignal);
@@ -206,14 +238,6 @@ int RunCapture(const Options& options) {
 #ifdef SIGHUP
     std::signal(SIGHUP, NoteStopSignal);
 #endif
-    platform::UseBackend(platform::Backend::Headless);
-    StartScripted(0);
-    if (music::MusicStartOffline(music::ModulePath, platform::capture::AudioRate) == 0) {
-        platform::capture::Abandon();
-        std::fprintf(stderr, "glyphwerk: --capture needs the music: %s\n",
-                     platform::Printable(music::MusicStartError()).c_str());
-        return 1;
-    }
 
     const int fps = options.framesPerSecond;
     const std::int64_t firstFrame = CaptureFrameAt(options.fromMs, fps);
@@ -238,7 +262,8 @@ int RunCapture(const Options& options) {
                          platform::Printable(options.capturePath).c_str());
             return 128 + StopSignal;
         }
-        return Fail(error);
+        Fail(error);
+        return error == NothingToCapture ? 2 : 1;
     }
     if (!options.quiet) Summarise(options, written, progress.Seconds());
     return 0;

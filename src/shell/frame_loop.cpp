@@ -27,12 +27,26 @@ void StartUp(bool withMusic) {
     QuitFlag = 0;
 }
 
+namespace {
+
+// Keys read at most in one frame, so that input arriving endlessly cannot
+// hold the show in one frame.
+constexpr int MostKeysPerFrame = 1 << 16;
+
+}  // namespace
+
 void RunFrame() {
     RunSceneFrame();
-    // One key per frame: Escape quits, any other key clears the flag, so a
-    // key read in the frame that found no scene buys exactly one more frame.
-    if (platform::KeyWaiting()) {
-        QuitFlag = platform::ReadKey() == platform::EscapeKey ? 1 : 0;
+    // Every key waiting is read, so that an Escape behind a paste or fast
+    // typing ends the show after this frame, not one key a frame later.
+    // Other keys are ignored but clear the flag, so a key read in the frame
+    // that found no scene buys exactly one more frame.
+    for (int read = 0; read < MostKeysPerFrame && platform::KeyWaiting(); ++read) {
+        if (platform::ReadKey() == platform::EscapeKey) {
+            QuitFlag = 1;
+            return;
+        }
+        QuitFlag = 0;
     }
 }
 

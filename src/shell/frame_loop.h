@@ -10,7 +10,8 @@ inline constexpr const char* ConsoleTitle = "Velmora Glyphwerk 2.0";
 // freed. withMusic false skips starting the music (frames mode, tests).
 void StartUp(bool withMusic);
 
-// One frame of the loop: the timeline, then one keyboard poll.
+// One frame of the loop: the timeline, then every key waiting (an Escape
+// among them ends the show after this frame).
 void RunFrame();
 
 // Runs StartUp (the music only withMusic: a module refused before the

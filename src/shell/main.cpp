@@ -52,6 +52,11 @@ int main(int argc, char** argv) {
                    stderr);
         return 2;
     }
+    if (output == shell::Output::Terminal && platform::terminal::TerminalUnfit() != nullptr) {
+        std::fprintf(stderr, "glyphwerk: %s; run it in a terminal of 80x50 cells, or with --window\n",
+                     platform::terminal::TerminalUnfit());
+        return 2;
+    }
     const bool frames = output == shell::Output::Frames || output == shell::Output::FramesAndWindow;
     // Every data file is checked before anything is shown.
     bool sound = assets::CheckDataFiles(false);

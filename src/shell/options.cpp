@@ -1,7 +1,10 @@
 #include "shell/options.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
+
+#include "shell/option_rules.h"
 
 namespace shell {
 
@@ -48,10 +51,13 @@ const char* UsageText() {
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
-    // The last option given that only a capture takes, if any.
-    const char* captureOnly = nullptr;
+    // Which options of the rule table were given, and which one asked for
+    // a window, for the check of what goes with what at the end.
+    std::array<bool, std::size(OptionRules)> given{};
+    const char* windowAskedBy = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        if (const int rule = FindOptionRule(arg); rule != NoRule) given[static_cast<std::size_t>(rule)] = true;
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             options.help = true;
         } else if (std::strcmp(arg, "--version") == 0) {
@@ -111,14 +117,17 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             options.framesPerSecond = fps;
         } else if (std::strcmp(arg, "--window") == 0) {
             options.window = true;
+            windowAskedBy = arg;
         } else if (std::strcmp(arg, "--fullscreen") == 0) {
             options.fullscreen = true;
             options.window = true;
+            windowAskedBy = arg;
         } else if (std::strcmp(arg, "--aspect") == 0) {
             const char* value = i + 1 < argc ? argv[++i] : "";
             if (std::strcmp(value, "16:10") == 0 || std::strcmp(value, "4:3") == 0) {
                 options.aspect4x3 = value[0] == '4';
                 options.window = true;
+                windowAskedBy = arg;
             } else {
                 error = std::string("--aspect: expected 16:10 or 4:3, got \"") + value + "\"";
                 return false;
@@ -151,10 +160,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
                         ", not \"" + value + "\"";
                 return false;
             }
-            captureOnly = "--scale";
         } else if (std::strcmp(arg, "--lossless") == 0) {
             options.lossless = true;
-            captureOnly = "--lossless";
         } else if (std::strcmp(arg, "--from") == 0 || std::strcmp(arg, "--to") == 0) {
             const char* value = i + 1 < argc ? argv[++i] : "";
             std::int64_t& bound = arg[2] == 'f' ? options.fromMs : options.toMs;
@@ -162,26 +169,27 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
                 error = std::string(arg) + ": seconds, such as 12 or 12.5, not \"" + value + "\"";
                 return false;
             }
-            captureOnly = arg;
         } else if (std::strcmp(arg, "--quiet") == 0) {
             options.quiet = true;
-            captureOnly = "--quiet";
         } else {
             error = std::string("unknown option: ") + arg;
             return false;
         }
     }
-    if (options.capturePath.empty()) {
-        if (captureOnly != nullptr) {
-            error = std::string(captureOnly) + " goes with --capture";
-            return false;
-        }
-        return true;
-    }
-    if (options.frames) {
+    const bool capture = !options.capturePath.empty();
+    if (capture && options.frames) {
         error = "--capture and --frames cannot be combined";
         return false;
     }
+    const unsigned kinds = KindsOfRun(capture, options.frames, options.window);
+    const char* chosen = capture ? "--capture" : options.frames ? "--frames" : windowAskedBy;
+    for (std::size_t rule = 0; rule < given.size(); ++rule) {
+        if (!given[rule] || (OptionRules[rule].appliesTo & kinds) != 0) continue;
+        error = std::string(OptionRules[rule].name) + " goes with " + OptionRules[rule].goesWith;
+        if (chosen != nullptr) error += std::string(", not with ") + chosen;
+        return false;
+    }
+    if (!capture) return true;
     if (options.framesPerSecond == 0) {
         error = "--fps: a capture needs a frame rate of at least 1";
         return false;

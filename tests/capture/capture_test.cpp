@@ -388,6 +388,21 @@ TEST(Capture, FailuresSayWhyAndLeaveNothing) {
     }
 }
 
+// A start past the music's end is refused from the music's length, before
+// the file is made or the show drawn up to it: one line with that length,
+// status 2 as for other refused options, nothing left behind.
+TEST(Capture, StartPastTheMusicIsRefusedFirst) {
+    TempDir dir;
+    const fs::path errors = fs::temp_directory_path() / ("glyphwerk-capture-past-" + std::to_string(getpid()));
+    const ProgramRun run = RunProgram("--capture '" + (dir.path / "show.mp4").string() + "' --from 100000", errors,
+                                      std::string("cd '") + dir.path.string() + "'; ");
+    fs::remove(errors);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.errors.find("--from 100000 is past the end of the music ("), std::string::npos) << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+}
+
 // What a build of FFmpeg may lack (a muxer, an encoder) is named in the one
 // line, before any file is made.
 TEST(Capture, MissingLibraryFeatureIsNamed) {

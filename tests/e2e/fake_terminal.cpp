@@ -15,7 +15,12 @@
 // cells of 8x16 pixels, too short for the picture: small grows to the size
 // the program asks for (it must ask for 80x25), small-fixed refuses (the
 // program must say at exit that the picture was cut off). Prints what it found; exit status 1 on a failed check.
+// ANSWER late answers as kitty only 300 ms after the question, past the
+// program's wait, one byte every 10 ms (a slow link): the reply must not
+// be taken for Escape. EXIT paste pastes 4 KB at 2 s (the show goes on)
+// and 4 KB with Escape right behind at 3 s: the show must end within 2 s.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -23,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +43,7 @@ const char* Answer(const std::string& kind) {
     if (kind == "kitty") return "\x1b_Gi=31;OK\x1b\\\x1b[6;17;8t\x1b[4;850;1280t\x1b[?62;c";
     if (kind == "sixel" || kind == "small" || kind == "small-fixed") return "\x1b[?2;0;1000;850S\x1b[?63;1;2;4;6;9;15;16;22;28c";
     if (kind == "plain") return "\x1b[?1;2c";
+    if (kind == "late") return Answer("kitty");
     return "";
 }
 
@@ -50,7 +57,7 @@ void Check(bool ok, const char* what) {
 
 int main(int argc, char** argv) {
     if (argc < 6 || std::strcmp(argv[4], "--") != 0) {
-        std::fputs("usage: fake-terminal kitty|sixel|plain|silent|small|small-fixed kitty|sixel|cells esc|term|suspend -- PROGRAM ARGS...\n",
+        std::fputs("usage: fake-terminal kitty|sixel|plain|silent|late|small|small-fixed kitty|sixel|cells esc|term|suspend|paste -- PROGRAM ARGS...\n",
                    stderr);
         return 2;
     }
@@ -72,29 +79,54 @@ int main(int argc, char** argv) {
         _exit(127);
     }
     std::string screen;
+    // Input on its way to the program, written as the pty takes it, never
+    // blocking (the program must be read from meanwhile); a late reply goes
+    // a byte at a time.
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    std::string typing;
+    std::string paste;
+    for (int i = 0; i < 4096; ++i) paste += static_cast<char>(i % 64 == 63 ? '\r' : 'a' + i % 26);
+    bool pasted = false;
+    bool byteByByte = false;
+    Clock::time_point nextByte{};
     const Clock::time_point start = Clock::now();
     Clock::time_point asked{}, firstFrame{};
     bool answered = false, quitSent = false, endedEarly = false, grew = false;
     std::size_t suspendedAt = std::string::npos;
     std::size_t framesAt = std::string::npos;
     const char* frameMark = expect == "kitty" ? "\x1b_Ga=T" : expect == "sixel" ? "\x1bP0;1;0q" : "\x1b[?2026h";
+    Clock::time_point quitSentAt{}, endedAt{};
     for (;;) {
-        pollfd waiting{master, POLLIN, 100};
-        if (poll(&waiting, 1, 100) > 0) {
+        pollfd waiting{master, POLLIN, 0};
+        if (poll(&waiting, 1, typing.empty() ? 100 : 5) > 0) {
             char buffer[65536];
             const ssize_t got = read(master, buffer, sizeof buffer);
-            if (got <= 0) {  // the program is gone
+            if (got > 0) {
+                screen.append(buffer, static_cast<std::size_t>(got));
+            } else if (got == 0 || errno != EAGAIN) {  // the program is gone
+                endedAt = Clock::now();
                 endedEarly = !quitSent;
                 break;
             }
-            screen.append(buffer, static_cast<std::size_t>(got));
         }
         const Clock::time_point now = Clock::now();
+        if (!typing.empty() && (!byteByByte || now >= nextByte)) {
+            const ssize_t put = write(master, typing.data(), byteByByte ? 1 : typing.size());
+            if (put > 0) typing.erase(0, static_cast<std::size_t>(put));
+            nextByte = now + std::chrono::milliseconds(10);
+        }
         if (asked == Clock::time_point{} && screen.find("\x1b[c") != std::string::npos) {
             asked = now;
-            const char* reply = Answer(answer);
-            if (*reply != '\0') write(master, reply, std::strlen(reply));
+            if (answer != "late") typing += Answer(answer);
             answered = true;
+        }
+        if (answer == "late" && !byteByByte && answered && now - asked > std::chrono::milliseconds(300)) {
+            byteByByte = true;
+            typing += Answer(answer);
+        }
+        if (exitWay == "paste" && !pasted && now - start > std::chrono::seconds(2)) {
+            pasted = true;
+            typing += paste;
         }
         // The program asks for room with CSI 8 ; rows ; columns t.
         const std::size_t grow = screen.find("\x1b[8;25;80t");
@@ -110,10 +142,13 @@ int main(int argc, char** argv) {
         }
         if (!quitSent && now - start > std::chrono::seconds(3)) {
             quitSent = true;
+            quitSentAt = now;
             if (exitWay == "term") {
                 kill(child, SIGTERM);
             } else {
-                write(master, "\x1b", 1);
+                // Behind whatever is still being typed; a paste goes first.
+                if (exitWay == "paste") typing += paste;
+                typing += "\x1b";
             }
         }
         if (now - start > std::chrono::seconds(15)) {
@@ -130,6 +165,11 @@ int main(int argc, char** argv) {
                 framesAt != std::string::npos ? ms(firstFrame) : -1L, screen.size());
 
     Check(!endedEarly, "the show ran until told to quit (no answer was taken for a key)");
+    if (exitWay == "paste") {
+        const long took = endedAt != Clock::time_point{} ? ms(endedAt) - ms(quitSentAt) : -1L;
+        std::printf("Escape behind the paste sent at %ld ms; the show ended %ld ms later\n", ms(quitSentAt), took);
+        Check(took >= 0 && took < 2000, "an Escape behind a 4 KB paste ends the show within 2 s (waited 15 s at most)");
+    }
     const bool kittyFrames = screen.find("\x1b_Ga=T") != std::string::npos;
     const bool sixelFrames = screen.find("\x1bP0;1;0q") != std::string::npos;
     Check(framesAt != std::string::npos, "frames were drawn");
@@ -137,8 +177,9 @@ int main(int argc, char** argv) {
           ("the frames are " + expect).c_str());
     if (answered && framesAt != std::string::npos) {
         Check(framesAt > screen.find("\x1b[c"), "the first frame comes after the questions");
-        if (answer == "silent") Check(ms(firstFrame) - ms(asked) >= 190, "a silent terminal is waited for 200 ms");
-        if (answer != "silent") Check(ms(firstFrame) - ms(asked) < 190, "an answer ends the wait");
+        const bool waitedOut = answer == "silent" || answer == "late";
+        if (waitedOut) Check(ms(firstFrame) - ms(asked) >= 190, "a silent terminal is waited for 200 ms");
+        if (!waitedOut) Check(ms(firstFrame) - ms(asked) < 190, "an answer ends the wait");
     }
     if (exitWay == "term") {
         Check(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM, "killed by SIGTERM");

@@ -1,6 +1,7 @@
 # Before a window opens: a missing or damaged cell font is named in one line
 # with status 1 (outputs that draw no pixels do not need it); a window that
-# cannot open says why with status 1; with neither a terminal nor a display
+# cannot open says why with status 1, in our line alone when DISPLAY names
+# a display that is not there; with neither a terminal nor a display
 # the program says so with status 2. No X server is needed: each case ends
 # before one would be used.
 set -eu
@@ -46,6 +47,16 @@ check_font zeroed
 run "$DATA_DIR/.." 1 --window --mute
 grep -q "cannot open a window" "$work/err" || fail "--window without a display: no reason given"
 echo "ok: --window without a display: $(cat "$work/err")"
+
+# DISPLAY pointing nowhere (no server on that display; no Wayland, and no
+# runtime directory for one to complain about): only our own line.
+status=0
+(cd "$DATA_DIR/.." && env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR DISPLAY=:8989 "$GLYPHWERK" --window --mute \
+    < /dev/null > "$work/out" 2> "$work/err") || status=$?
+[ "$status" = 1 ] || fail "DISPLAY nowhere: exit status $status, expected 1"
+[ "$(wc -l < "$work/err")" -eq 1 ] && grep -q "^glyphwerk: cannot open a window" "$work/err" ||
+    fail "DISPLAY nowhere: expected our one line alone"
+echo "ok: DISPLAY nowhere: $(cat "$work/err")"
 
 run "$DATA_DIR/.." 2 --mute
 grep -q "not a terminal" "$work/err" || fail "no terminal, no display: no message"

@@ -31,6 +31,14 @@ TEST(Printable, ControlsAndInvalidUtf8AreEscapedByteForByte) {
         {"\xe2\x96", "\\xe2\\x96", "sequence cut short at the end"},
         {"\xe2\x96x", "\\xe2\\x96x", "sequence cut short by ASCII"},
         {"\xff\xfe", "\\xff\\xfe", "bytes never in UTF-8"},
+        {"\xef\xbb\xbf" "1 2 3", "\\xef\\xbb\\xbf1 2 3", "a byte-order mark"},
+        {"1\xc2\xa0" "2", "1\\xc2\\xa02", "a no-break space"},
+        {"\xe2\x80\xae" "3 2 1", "\\xe2\\x80\\xae3 2 1", "a right-to-left override"},
+        {"a\xe2\x81\xa6" "b\xe2\x81\xa9", "a\\xe2\\x81\\xa6b\\xe2\\x81\\xa9", "a direction isolate and its end"},
+        {"a\xe2\x80\x8b" "b", "a\\xe2\\x80\\x8bb", "a zero-width space"},
+        {"\xf3\xa0\x80\x81", "\\xf3\\xa0\\x80\\x81", "a tag character"},
+        {"\xc2\xa1 \xe2\x80\x90 \xef\xbb\xbe", "\xc2\xa1 \xe2\x80\x90 \xef\xbb\xbe",
+         "their neighbours are shown as they are"},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::Printable(c.in), c.out) << c.note;
 }

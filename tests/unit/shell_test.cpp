@@ -25,9 +25,9 @@ TEST(Options, ParsesKnownAndRejectsUnknown) {
     const Case cases[] = {
         {{}, true, 0},
         {{"--frames", "--start-tick", "4294967295"}, true, 4294967295u},  // the whole 32-bit clock
-        {{"--start-tick"}, false, 0},                                     // value missing
-        {{"--start-tick", "12x"}, false, 0},                              // trailing junk
-        {{"--start-tick", "4294967296"}, false, 0},                       // past 32 bits
+        {{"--frames", "--start-tick"}, false, 0},                         // value missing
+        {{"--frames", "--start-tick", "12x"}, false, 0},                  // trailing junk
+        {{"--frames", "--start-tick", "4294967296"}, false, 0},           // past 32 bits
         {{"--bogus"}, false, 0},
     };
     for (const Case& c : cases) {
@@ -107,6 +107,44 @@ TEST(Options, TerminalOutput) {
     }
 }
 
+// An option that does nothing in the run chosen is refused, naming the
+// option and the run; the runs it belongs to take it.
+TEST(Options, RefusedWhereTheyDoNotApply) {
+    const struct {
+        std::vector<std::string> words;
+        const char* error;  // nullptr: accepted
+    } cases[] = {
+        {{"--mute", "--truecolor", "--cells", "wide", "--output", "sixel", "--fps", "30"}, nullptr},
+        {{"--window", "--mute", "--fullscreen", "--aspect", "4:3"}, nullptr},
+        {{"--frames", "--window", "--aspect", "4:3", "--start-tick", "5"}, nullptr},
+        {{"--capture", "a.mp4", "--aspect", "4:3", "--fps", "30"}, nullptr},
+        {{"--capture", "a.mp4", "--window"}, "--window goes with a show or --frames, not with --capture"},
+        {{"--capture", "a.mp4", "--fullscreen"}, "--fullscreen goes with a show or --frames, not with --capture"},
+        {{"--capture", "a.mp4", "--mute"}, "--mute goes with a show with sound, not with --capture"},
+        {{"--capture", "a.mp4", "--cells", "wide"}, "--cells goes with a show in the terminal, not with --capture"},
+        {{"--frames", "--output", "kitty"}, "--output goes with a show in the terminal, not with --frames"},
+        {{"--frames", "--cells", "narrow"}, "--cells goes with a show in the terminal, not with --frames"},
+        {{"--frames", "--fps", "30"}, "--fps goes with a show in the terminal or --capture, not with --frames"},
+        {{"--frames", "--mute"}, "--mute goes with a show with sound, not with --frames"},
+        {{"--frames", "--fullscreen", "--truecolor"}, "--truecolor goes with a show in the terminal, not with --frames"},
+        {{"--start-tick", "5"}, "--start-tick goes with --frames"},
+        {{"--window", "--start-tick", "5"}, "--start-tick goes with --frames, not with --window"},
+        {{"--aspect", "4:3", "--cells", "wide"}, "--cells goes with a show in the terminal, not with --aspect"},
+        {{"--window", "--fps", "30"}, "--fps goes with a show in the terminal or --capture, not with --window"},
+        {{"--capture", "a.mp4", "--start-tick", "5"}, "--start-tick goes with --frames, not with --capture"},
+    };
+    for (const auto& c : cases) {
+        shell::Options options;
+        std::string error;
+        std::string words;
+        for (const std::string& w : c.words) words += w + " ";
+        EXPECT_EQ(Parse(c.words, options, error), c.error == nullptr) << words << ": " << error;
+        if (c.error != nullptr) {
+            EXPECT_EQ(error, c.error) << words;
+        }
+    }
+}
+
 class FrameLoop : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -124,19 +162,29 @@ TEST_F(FrameLoop, StartUpTakesTheSceneClockAtTheCurrentTick) {
     EXPECT_EQ(shell::QuitFlag, 0);
 }
 
-// One key per frame: the first frame reads 'a' (flag stays 0), the second
-// reads Escape and quits; every frame presents exactly once.
-TEST_F(FrameLoop, ReadsOneKeyPerFrame) {
-    platform::headless::PushKey('a');
+// Every key waiting is read in the frame: an Escape behind other keys ends
+// the show after this frame; other keys alone never do, and one read in
+// the frame that found no scene clears the flag for one more frame. Every
+// frame presents exactly once.
+TEST_F(FrameLoop, ReadsEveryWaitingKeyEachFrame) {
+    for (int i = 0; i < 40; ++i) platform::headless::PushKey('a' + i % 26);
+    int writes = platform::headless::WriteCount();
+    shell::RunFrame();
+    EXPECT_EQ(shell::QuitFlag, 0) << "keys other than Escape are ignored";
+    EXPECT_FALSE(platform::KeyWaiting()) << "all of them read in one frame";
+
+    for (int i = 0; i < 40; ++i) platform::headless::PushKey('x');
     platform::headless::PushKey(platform::EscapeKey);
-    const int writes = platform::headless::WriteCount();
+    platform::headless::PushKey('y');
     shell::RunFrame();
-    EXPECT_EQ(shell::QuitFlag, 0);
-    EXPECT_TRUE(platform::KeyWaiting());
-    shell::RunFrame();
-    EXPECT_EQ(shell::QuitFlag, 1);
-    EXPECT_FALSE(platform::KeyWaiting());
+    EXPECT_EQ(shell::QuitFlag, 1) << "the Escape behind 40 keys ends the show after this frame";
     EXPECT_EQ(platform::headless::WriteCount(), writes + 2);
+
+    shell::QuitFlag = 1;  // as a frame that found no scene leaves it
+    while (platform::KeyWaiting()) platform::ReadKey();
+    platform::headless::PushKey('z');
+    shell::RunFrame();
+    EXPECT_EQ(shell::QuitFlag, 0) << "a key other than Escape still buys one more frame";
 }
 
 }  // namespace

@@ -65,8 +65,8 @@ TEST(FramesMode, MalformedLinesNameTheLineAndExit2) {
     EXPECT_NE(longLine.errors.find("line 1"), std::string::npos) << longLine.errors;
 }
 
-// A script line is quoted back with its control bytes and invalid UTF-8
-// escaped, so it cannot retitle or clear the terminal showing stderr; a NUL
+// A script line is quoted back with its control bytes, invalid UTF-8 and
+// invisible characters escaped, so it cannot retitle or clear the terminal showing stderr; a NUL
 // is named as such, not taken for the end of an overlong line.
 TEST(FramesMode, QuotedLinesCannotDriveTheTerminal) {
     using namespace std::string_literals;
@@ -79,6 +79,11 @@ TEST(FramesMode, QuotedLinesCannotDriveTheTerminal) {
         {"\x9b""2J 0 0", "got \"\\x9b2J 0 0\""},
         {"0 0\x00 0"s, "line 2 holds a NUL byte (byte 4)"},
         {"\x00"s, "line 2 holds a NUL byte (byte 1)"},
+        // Invisible or reordering characters are named, so the echo shows
+        // why a line that looks right was refused.
+        {"\xef\xbb\xbf" "0 0 0", "got \"\\xef\\xbb\\xbf0 0 0\""},
+        {"0\xc2\xa0" "0 0", "got \"0\\xc2\\xa00 0\""},
+        {"\xe2\x80\xae" "0 0 0", "got \"\\xe2\\x80\\xae0 0 0\""},
     };
     for (const Case& c : cases) {
         const ScriptRun run = RunScript("0 0 0\n" + c.line + "\n0 0 0\n");

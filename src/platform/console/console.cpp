@@ -82,16 +82,50 @@ void WaitForSlot() {
     if (slot > now) std::this_thread::sleep_for(std::chrono::nanoseconds(slot - now));
 }
 
-// A key press waiting at the head of the input, after dropping the events
-// that are not key presses (releases, mouse, focus, resizes).
-bool KeyPressFirst(INPUT_RECORD& record) {
-    // Peek, not GetNumberOfConsoleInputEvents: wine's console host reads
-    // the terminal under it only when the input is peeked or waited on.
+// Key presses taken from the console input but not yet handed out. When it
+// is full further keys are dropped, but Escape takes the last place:
+// quitting is never lost.
+std::array<int, 512> Keys{};
+std::size_t KeyHead = 0, KeyCount = 0;
+
+void PushKey(int key) {
+    if (KeyCount == Keys.size()) {
+        if (key == EscapeKey) Keys[(KeyHead + KeyCount - 1) % Keys.size()] = key;
+        return;
+    }
+    Keys[(KeyHead + KeyCount) % Keys.size()] = key;
+    ++KeyCount;
+}
+
+// The show's code of a key press: Escape, a character, or for keys without
+// one (arrows, function keys) a code apart from Escape and every character.
+int KeyCode(const KEY_EVENT_RECORD& key) {
+    if (key.wVirtualKeyCode == VK_ESCAPE) return EscapeKey;
+    const auto character = static_cast<unsigned char>(key.uChar.AsciiChar);
+    return character != 0 ? character : 256 + key.wVirtualKeyCode;
+}
+
+// Takes everything waiting in the console input, many records a call (a
+// paste is thousands of them, and each call is a round trip to the console
+// host), and queues the key presses; releases, mouse, focus and resize
+// events are dropped. Peek, not GetNumberOfConsoleInputEvents: wine's
+// console host reads the terminal under it only when the input is peeked
+// or waited on.
+void TakeInput() {
+    std::array<INPUT_RECORD, 256> records{};
     for (;;) {
         DWORD got = 0;
-        if (Input == INVALID_HANDLE_VALUE || !PeekConsoleInputA(Input, &record, 1, &got) || got == 0) return false;
-        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return true;
-        ReadConsoleInputA(Input, &record, 1, &got);
+        if (Input == INVALID_HANDLE_VALUE ||
+            !PeekConsoleInputA(Input, records.data(), static_cast<DWORD>(records.size()), &got) || got == 0) {
+            return;
+        }
+        DWORD taken = 0;
+        if (!ReadConsoleInputA(Input, records.data(), got, &taken) || taken == 0) return;
+        for (DWORD i = 0; i < taken; ++i) {
+            const INPUT_RECORD& record = records[i];
+            if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) PushKey(KeyCode(record.Event.KeyEvent));
+        }
+        if (KeyCount > 0) return;
     }
 }
 
@@ -178,22 +212,18 @@ int WriteConsoleCells(const display::ConsoleCell* cells) {
 
 bool KeyWaiting() {
     if (StopAsked.load(std::memory_order_acquire)) return true;
-    INPUT_RECORD record{};
-    return KeyPressFirst(record);
+    if (KeyCount == 0) TakeInput();
+    return KeyCount > 0;
 }
 
 int ReadKey() {
     if (StopAsked.load(std::memory_order_acquire)) return EscapeKey;
-    INPUT_RECORD record{};
-    if (!KeyPressFirst(record)) return 0;
-    DWORD got = 0;
-    ReadConsoleInputA(Input, &record, 1, &got);
-    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    if (key.wVirtualKeyCode == VK_ESCAPE) return EscapeKey;
-    // Keys without a character (arrows, function keys) are told apart from
-    // Escape and from every character code.
-    const auto character = static_cast<unsigned char>(key.uChar.AsciiChar);
-    return character != 0 ? character : 256 + key.wVirtualKeyCode;
+    if (KeyCount == 0) TakeInput();
+    if (KeyCount == 0) return 0;
+    const int key = Keys[KeyHead];
+    KeyHead = (KeyHead + 1) % Keys.size();
+    --KeyCount;
+    return key;
 }
 
 void RestoreConsole() {

@@ -294,12 +294,12 @@ int WriteConsoleCells(const display::ConsoleCell* cells) {
 }
 
 bool KeyWaiting() {
-    if (!KeyQueued()) DecodeKeys(ReadWaitingInput());
+    if (!KeyQueued()) DecodeKeys(ReadWaitingInput(), MonotonicNs() / 1'000'000);
     return KeyQueued();
 }
 
 int ReadKey() {
-    if (!KeyQueued()) DecodeKeys(ReadWaitingInput());
+    if (!KeyQueued()) DecodeKeys(ReadWaitingInput(), MonotonicNs() / 1'000'000);
     const int key = PopKey();
     SignalForControlKey(key);
     return key;

@@ -40,6 +40,10 @@ void Configure(const Options& options);
 // Is standard output a terminal this backend can take?
 bool OutputIsTerminal();
 
+// Why the terminal on standard output cannot show the show though it is
+// one (TERM=dumb: no cursor motion, no colours); nullptr when it can.
+const char* TerminalUnfit();
+
 std::uint32_t GetTickCount();
 void SetConsoleTitle(const char* title);
 // Takes the terminal for a width x height frame.

@@ -309,7 +309,7 @@ bool WriteFrame(std::string_view frame) {
 }
 
 std::string_view ReadWaitingInput() {
-    static std::array<char, 256> input;
+    static std::array<char, 512> input;  // no more keys than the decoder's queue holds
     if (InputFd < 0) return {};
     std::size_t length = 0;
     pollfd waiting{InputFd, POLLIN, 0};
@@ -317,9 +317,6 @@ std::string_view ReadWaitingInput() {
         const ssize_t got = read(InputFd, input.data() + length, input.size() - length);
         if (got <= 0) break;
         length += static_cast<std::size_t>(got);
-        // One read holds a key's whole sequence; look again only after a
-        // bare ESC, in case the rest of its sequence is already here.
-        if (input[length - 1] != 0x1b) break;
     }
     return {input.data(), length};
 }

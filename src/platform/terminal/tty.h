@@ -68,8 +68,8 @@ PixelSize QueryPixelSize();
 int KeyboardFd();
 int ScreenFd();
 
-// Reads whatever input is waiting, without waiting; empty if none. A read
-// that ends in a bare ESC picks up any bytes that follow at once.
+// Reads whatever input is waiting (up to a buffer's worth), without
+// waiting; empty if none.
 std::string_view ReadWaitingInput();
 
 }  // namespace platform::terminal

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <span>
@@ -227,6 +228,43 @@ bool DisplayAvailable() {
 #endif
 }
 
+namespace {
+
+#ifndef _WIN32
+bool EnvironmentSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+#endif
+
+// Starts SDL's video. Unless the user named a driver, only the systems
+// whose display is set are tried: another (Wayland when only DISPLAY is
+// set) would print on stderr why it cannot start, ahead of our own line.
+const char* StartVideo(bool driverNamed) {
+#ifndef _WIN32
+    if (!driverNamed) {
+        const char* candidates[] = {EnvironmentSet("DISPLAY") ? "x11" : nullptr,
+                                    EnvironmentSet("WAYLAND_DISPLAY") ? "wayland" : nullptr};
+        bool started = false;
+        for (const char* candidate : candidates) {
+            if (candidate == nullptr || started) continue;
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, candidate);
+            started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        }
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (started) return nullptr;
+        static std::array<char, 160> why;
+        const char* name = EnvironmentSet("DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY";
+        std::snprintf(why.data(), why.size(), "the display %s=%.64s cannot be reached", name, std::getenv(name));
+        return why.data();
+    }
+#endif
+    (void)driverNamed;
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? nullptr : SDL_GetError();
+}
+
+}  // namespace
+
 const char* Open(const Options& options, display::CellFontView font) {
     // The window system and its drawing library may start threads here.
     const SignalsLeftToMainThread mainThreadOnly;
@@ -243,7 +281,7 @@ const char* Open(const Options& options, display::CellFontView font) {
     // stretch the window's picture by a fraction and blur its pixels.
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
 #endif
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
+    if (const char* why = StartVideo(driverNamed); why != nullptr) return why;
     const char* chosen = SDL_GetCurrentVideoDriver();
     if (!driverNamed && chosen != nullptr && (std::strcmp(chosen, "offscreen") == 0 || std::strcmp(chosen, "dummy") == 0)) {
         return "no display SDL can open a window on (check DISPLAY and WAYLAND_DISPLAY)";
