@@ -218,8 +218,10 @@ void SetupConsole(int width, int height) {
     }
     ClearKeys();
     if (EscapeTypedDuringProbe) {
+        // A lone ESC with its wait already over: the Escape key, queued now.
         static constexpr char Escape[] = {0x1b};
-        DecodeKeys(Escape);
+        DecodeKeys(Escape, 0);
+        DecodeKeys({}, EscapeWaitMs);
     }
     if (Drawn == Drawing::Cells) {
         ApplyTerminalSize();
