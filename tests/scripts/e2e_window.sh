@@ -125,24 +125,37 @@ expect_exit 0
 # A real run with stdout not a terminal and a display: the window opens by
 # itself. Orders 0 and 1 (to 10.2 s of music) show the checker planes
 # alone; from order 2 a plasma slowly reveals the logo, and in order 6
-# (30.7 s to 35.8 s) the whole logo stands behind the flower. Samples keep
-# almost a second from the changes.
+# (30.7 s to 35.8 s) the whole logo stands behind the flower. The show
+# reports its scene starts on its own clock (GLYPHWERK_SCENE_REPORT); the
+# window is looked at over and over, and each state must be seen within a
+# second of its stretch on that clock, the second after the first.
 "$preview" "$DATA_DIR/velmora.bin" "$work/logo.ppm"
 start_xvfb 1024x768
-(cd "$BUILD_DIR" && exec "$GLYPHWERK" --mute > "$work/stdout" 2> "$work/err") &
+(cd "$BUILD_DIR" && GLYPHWERK_SCENE_REPORT="$work/scenes" exec "$GLYPHWERK" --mute > "$work/stdout" 2> "$work/err") &
 show_pid=$!
 win=$(find_window) || fail "no window opened by itself"
-start=$(now_ms)
-logo_share_at() {
-    while [ $(( $(now_ms) - start )) -lt "$1" ]; do sleep 0.05; done
-    capture "$win" "$work/window.xwd"
-    $compare share "$work/window.xwd" "$work/logo.ppm"
+i=0
+until [ -s "$work/scenes" ]; do
+    i=$((i + 1)); [ $i -le 300 ] || fail "no scene report from the show within 30 s"; sleep 0.1
+done
+origin=$(awk 'NR == 1 { print $1 - $2 }' "$work/scenes")
+# logo_share FROM_MS TO_MS WHAT TEST: looks at the window until a picture
+# taken from FROM_MS - 1 s on the show's clock has a logo share passing
+# TEST (on $share); fails once a picture is taken after TO_MS + 1 s.
+logo_share() {
+    while :; do
+        before=$(( $(now_ms) - origin ))
+        if [ "$before" -ge $(( $1 - 1000 )) ]; then
+            capture "$win" "$work/window.xwd"
+            share=$($compare share "$work/window.xwd" "$work/logo.ppm")
+            [ "$before" -le $(( $2 + 1000 )) ] || fail "$3 ($4) not seen by $(( $2 + 1000 )) ms of the show; last: $share% at $before ms"
+            if eval "[ $4 ]"; then echo "ok: $3: $share% logo at $before ms of the show"; return 0; fi
+        fi
+        sleep 0.05
+    done
 }
-before=$(logo_share_at 9400)
-[ "$before" -lt 30 ] || fail "at 9.4 s, $before% of the window is the logo already"
-after=$(logo_share_at 32500)
-[ "$after" -gt 70 ] || fail "at 32.5 s, only $after% of the window is the logo"
-echo "ok: the logo scene arrives on time ($before% logo at 9.4 s, $after% at 32.5 s)"
+logo_share 9400 10240 "the checker planes alone, late in order 1" '$share -lt 30'
+logo_share 30720 35840 "the whole logo (order 6)" '$share -gt 70'
 xdotool windowfocus --sync "$win" key Escape
 expect_exit 0
 [ ! -s "$work/stdout" ] || fail "the window run wrote to stdout"
