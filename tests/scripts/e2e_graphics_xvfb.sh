@@ -15,8 +15,8 @@ done
 find=$BUILD_DIR/tests/picture-find
 
 work=$(mktemp -d)
-display=:$((10 + $$ % 40))
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+# The server picks a free display number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp > "$work/xvfb.log" 2>&1 3> "$work/display" &
 xvfb=$!
 terminal=
 cleanup() {
@@ -25,23 +25,40 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=$display
-sleep 1
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+begun=$(now_ms)
+until [ -s "$work/display" ]; do
+    [ $(( $(now_ms) - begun )) -lt 30000 ] || { echo "e2e_graphics_xvfb: Xvfb gave no display within 30 s"; cat "$work/xvfb.log"; exit 1; }
+    sleep 0.05
+done
+export DISPLAY=":$(cat "$work/display")"
 
 "$BUILD_DIR/tools/art/glyphwerk-preview" "$BUILD_DIR/data/velmora.bin" "$work/logo.ppm" > /dev/null
 
-# look NAME BORDER: waits (up to 60 s) for the window of class NAME to show
-# the logo, then checks the picture; BORDER is the terminal's own border
-# around its text area, in pixels (xterm: its widget border and internal border).
+# look NAME BORDER: waits for the window of class NAME to show the logo,
+# then checks the picture; BORDER is the terminal's own border around its
+# text area, in pixels (xterm: its widget border and internal border). The
+# show reports its scene starts (GLYPHWERK_SCENE_REPORT, $work/scenes): the
+# logo comes in through the plasma from about 25 s and stands whole from
+# order 6 until order 7, row 32 (38.4 s of the show's clock): screenshots
+# are taken from 24 s (none wasted on a busy machine before), and the logo
+# must be found on one taken by a second past 38.4 s.
 look() {
     name=$1 border=$2
-    window=$(timeout 30 xdotool search --sync --classname "^$name\$" | head -n 1) ||
-        { echo "e2e_graphics_xvfb: no $name window"; return 1; }
-    i=0
+    window=$(timeout 60 xdotool search --sync --classname "^$name\$" | head -n 1) ||
+        { echo "e2e_graphics_xvfb: no $name window within 60 s"; return 1; }
+    begun=$(now_ms)
+    until [ -s "$work/scenes" ]; do
+        [ $(( $(now_ms) - begun )) -lt 30000 ] || { echo "e2e_graphics_xvfb: no scene report from the show in $name within 30 s"; return 1; }
+        sleep 0.1
+    done
+    origin=$(awk 'NR == 1 { print $1 - $2 }' "$work/scenes")
+    found="no screenshot"
     while :; do
-        i=$((i + 1))
-        [ $i -le 120 ] || { echo "e2e_graphics_xvfb: $name never showed the logo; last: $found"; return 1; }
+        shot_at=$(( $(now_ms) - origin ))
+        [ $shot_at -le 39400 ] || { echo "e2e_graphics_xvfb: $name did not show the logo by 39.4 s of the show; last: $found"; return 1; }
         sleep 0.5
+        [ $shot_at -ge 24000 ] || continue
         xwd -silent -id "$window" > "$work/shot.xwd" 2> /dev/null || continue
         size=$(convert "$work/shot.xwd" -format '%w %h' info:)
         set -- $size
@@ -65,12 +82,13 @@ look() {
 # 1280x850 text area (its largest sixel image is 1000x1000 by default, so
 # the picture is 1x).
 xterm -ti vt340 -name gwsixel -fa 'DejaVu Sans Mono' -fs 10 -geometry 160x50+0+0 \
-    -e sh -c "cd '$BUILD_DIR' && '$GLYPHWERK' --mute" &
+    -e sh -c "cd '$BUILD_DIR' && GLYPHWERK_SCENE_REPORT='$work/scenes' '$GLYPHWERK' --mute" &
 terminal=$!
 look gwsixel 3
 kill "$terminal" 2> /dev/null || true
 wait "$terminal" 2> /dev/null || true
 terminal=
+rm -f "$work/scenes"
 
 if ! command -v kitty > /dev/null; then
     echo "e2e_graphics_xvfb: kitty is not installed: skipped"
@@ -78,7 +96,7 @@ if ! command -v kitty > /dev/null; then
 fi
 LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE --class gwkitty -o font_size=10 -o remember_window_size=no \
     -o initial_window_width=1320 -o initial_window_height=860 \
-    sh -c "cd '$BUILD_DIR' && '$GLYPHWERK' --mute" > "$work/kitty.log" 2>&1 &
+    sh -c "cd '$BUILD_DIR' && GLYPHWERK_SCENE_REPORT='$work/scenes' '$GLYPHWERK' --mute" > "$work/kitty.log" 2>&1 &
 terminal=$!
 sleep 3
 if ! kill -0 "$terminal" 2> /dev/null; then
