@@ -26,11 +26,14 @@ run: build
 
 # The whole suite, then the unit tests and the scene walk again under the
 # address and undefined-behaviour sanitizers, then the builds packagers make.
+# Every group runs even when one fails; the wall time of each is printed at
+# the end (scripts/timed-groups.sh), and any failed group fails the target.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure
-	$(MAKE) sanitize
-	$(MAKE) test-builds
-	$(MAKE) test-windows
+	@./scripts/timed-groups.sh \
+		"main suite" "ctest --test-dir $(BUILD) --output-on-failure" \
+		"sanitizers" "$(MAKE) sanitize" \
+		"Release/clang builds" "$(MAKE) test-builds" \
+		"Windows" "$(MAKE) test-windows"
 
 test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -LE slow
