@@ -26,7 +26,7 @@ wait_file() {
 # wall ms at which the show's clock read 0) and starts the pane watch.
 show_clock() {
     wait_file "$work/scenes" "$1" "scene report from the show (GLYPHWERK_SCENE_REPORT)"
-    origin=$(awk 'NR == 1 { print $1 - $2 }' "$work/scenes")
+    origin=$(awk 'NR == 1 { printf "%.0f\n", $1 - $2 }' "$work/scenes")
     $looks_watch > "$work/watch" 2> /dev/null &
     watch_pid=$!
     seen_line=0
@@ -54,7 +54,7 @@ expect_state() {
                 if (after < from) next
                 alt = field("alt"); lit = field("lit"); text = field("text"); halves = field("halves"); red = field("red")
                 if (before > to) { print "late", NR, before, (last == "" ? "no capture in the window" : last); exit }
-                if (alt == 1 && ('"$test"')) { print "seen", NR, before, $3, $4, $5, $6, $7, $8; exit }
+                if (alt == 1 && ('"$test"')) { s = $3; for (i = 4; i <= NF; i++) s = s " " $i; print "seen", NR, before, s; exit }
                 last = "last in the window at " before " ms: " $3 " " $4 " " $5 " " $6
             }
             END { print "lines", NR }' "$work/watch")

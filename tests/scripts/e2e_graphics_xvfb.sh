@@ -52,7 +52,7 @@ look() {
         [ $(( $(now_ms) - begun )) -lt 30000 ] || { echo "e2e_graphics_xvfb: no scene report from the show in $name within 30 s"; return 1; }
         sleep 0.1
     done
-    origin=$(awk 'NR == 1 { print $1 - $2 }' "$work/scenes")
+    origin=$(awk 'NR == 1 { printf "%.0f\n", $1 - $2 }' "$work/scenes")
     found="no screenshot"
     while :; do
         shot_at=$(( $(now_ms) - origin ))

@@ -37,7 +37,7 @@ start() {
         [ $(( $(now_ms) - begun )) -lt 30000 ] || fail "the show did not start and take the screen within 30 s"
         sleep 0.05
     done
-    origin=$(awk 'NR == 1 { print $1 - $2 }' "$work/scenes")
+    origin=$(awk 'NR == 1 { printf "%.0f\n", $1 - $2 }' "$work/scenes")
 }
 
 # wait_for_pane UNTIL_MS PATTERN [PATTERN2]: until the pane shows PATTERN

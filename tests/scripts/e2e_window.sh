@@ -138,7 +138,7 @@ i=0
 until [ -s "$work/scenes" ]; do
     i=$((i + 1)); [ $i -le 300 ] || fail "no scene report from the show within 30 s"; sleep 0.1
 done
-origin=$(awk 'NR == 1 { print $1 - $2 }' "$work/scenes")
+origin=$(awk 'NR == 1 { printf "%.0f\n", $1 - $2 }' "$work/scenes")
 # logo_share FROM_MS TO_MS WHAT TEST: looks at the window until a picture
 # taken from FROM_MS - 1 s on the show's clock has a logo share passing
 # TEST (on $share); fails once a picture is taken after TO_MS + 1 s.
