@@ -55,7 +55,7 @@ expect_state() {
                 alt = field("alt"); lit = field("lit"); text = field("text"); halves = field("halves"); red = field("red")
                 if (before > to) { print "late", NR, before, (last == "" ? "no capture in the window" : last); exit }
                 if (alt == 1 && ('"$test"')) { s = $3; for (i = 4; i <= NF; i++) s = s " " $i; print "seen", NR, before, s; exit }
-                last = "last in the window at " before " ms: " $3 " " $4 " " $5 " " $6
+                s = $3; for (i = 4; i <= NF; i++) s = s " " $i; last = "last in the window at " before " ms: " s
             }
             END { print "lines", NR }' "$work/watch")
         case $verdict in
