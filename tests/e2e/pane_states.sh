@@ -53,11 +53,11 @@ expect_state() {
                 before = $1 - origin; after = $2 - origin
                 if (after < from) next
                 alt = field("alt"); lit = field("lit"); text = field("text"); halves = field("halves"); red = field("red")
-                if (before > to) { print "late", NR, before, (last == "" ? "no capture in the window" : last); exit }
-                if (alt == 1 && ('"$test"')) { s = $3; for (i = 4; i <= NF; i++) s = s " " $i; print "seen", NR, before, s; exit }
+                if (before > to) { print "late", NR, before, (last == "" ? "no capture in the window" : last); done = 1; exit }
+                if (alt == 1 && ('"$test"')) { s = $3; for (i = 4; i <= NF; i++) s = s " " $i; print "seen", NR, before, s; done = 1; exit }
                 s = $3; for (i = 4; i <= NF; i++) s = s " " $i; last = "last in the window at " before " ms: " s
             }
-            END { print "lines", NR }' "$work/watch")
+            END { if (!done) print "lines", NR }' "$work/watch")
         case $verdict in
             seen*)
                 seen_line=$(echo "$verdict" | cut -d' ' -f2)
