@@ -72,3 +72,10 @@ expect_state() {
         sleep 0.1
     done
 }
+
+# watch_summary: how often the pane was captured (a busy machine shows here).
+watch_summary() {
+    awk 'NR > 1 { gap = $1 - previous; if (gap > longest) longest = gap; total += gap }
+         { previous = $1 }
+         END { if (NR > 1) printf "pane watch: %d captures, %.0f ms apart on average, %d ms at most\n", NR, total / (NR - 1), longest }' "$work/watch"
+}

@@ -37,6 +37,7 @@ while [ ! -s "$work/status" ]; do
     sleep 0.1
 done
 stop_watch
+watch_summary
 [ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status")"
 echo "ok: ended by itself after $(( ($(now_ms) - origin) / 100 ))00 ms with status 0"
 [ "$(t display -p -t show '#{alternate_on} #{cursor_flag}')" = "0 1" ] ||

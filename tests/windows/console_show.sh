@@ -58,6 +58,7 @@ expect_state 20480 25600 "the logo's glyphs (order 4)" 'text > 200'
 # leaves the logo (order 7, row 32) and before the ripple.
 expect_state 38400 40960 "the logo wiped to black at the end of order 7" 'lit == 0'
 expect_state 40960 46080 "the red ripple from order 8 (red foregrounds)" 'lit > 1500 && halves == 4000 && red > 0'
+watch_summary
 t send-keys -t show Escape
 wait_status Escape
 echo "ok: Escape ended the show with status 0"
