@@ -5,11 +5,12 @@
 # every capture on the show's own clock, whatever the machine's load did to
 # the start-up.
 #
-# A state is looked for in a window of the show's clock, one second wider
-# than the moments it must be on screen at each end, and the states must be
-# seen in the order they are expected: each is looked for only in captures
-# after the one that showed the state before it. A state shorter than a
-# second is given the window between its neighbours.
+# A state is looked for in a window of the show's clock, at least a second
+# either side of the moment it is expected (its whole stretch where the
+# neighbouring states differ from it), and the states must be seen in the
+# order they are expected: each is looked for only in captures after the one
+# that showed the state before it. A state shorter than a second is given
+# the window between its neighbours.
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
@@ -38,11 +39,11 @@ stop_watch() {
 }
 
 # expect_state FROM_MS TO_MS WHAT TEST: waits for a capture after the last
-# state's, taken no earlier than FROM_MS - 1 s on the show's clock, whose
-# pane is on its alternate screen and passes TEST (an awk condition on lit,
-# text, halves and red); it must have been taken by TO_MS + 1 s. Sets seen_line.
+# state's, taken no earlier than FROM_MS on the show's clock, whose pane is
+# on its alternate screen and passes TEST (an awk condition on lit, text,
+# halves and red); it must have been taken by TO_MS. Sets seen_line.
 expect_state() {
-    from=$(( $1 - 1000 )) to=$(( $2 + 1000 )) what=$3 test=$4
+    from=$1 to=$2 what=$3 test=$4
     last_line_at=$(now_ms)
     last_count=0
     while :; do

@@ -128,7 +128,8 @@ expect_exit 0
 # (30.7 s to 35.8 s) the whole logo stands behind the flower. The show
 # reports its scene starts on its own clock (GLYPHWERK_SCENE_REPORT); the
 # window is looked at over and over, and each state must be seen within a
-# second of its stretch on that clock, the second after the first.
+# second either side of its moment on that clock (or its whole stretch),
+# the second after the first.
 "$preview" "$DATA_DIR/velmora.bin" "$work/logo.ppm"
 start_xvfb 1024x768
 (cd "$BUILD_DIR" && GLYPHWERK_SCENE_REPORT="$work/scenes" exec "$GLYPHWERK" --mute > "$work/stdout" 2> "$work/err") &
@@ -140,21 +141,21 @@ until [ -s "$work/scenes" ]; do
 done
 origin=$(awk 'NR == 1 { printf "%.0f\n", $1 - $2 }' "$work/scenes")
 # logo_share FROM_MS TO_MS WHAT TEST: looks at the window until a picture
-# taken from FROM_MS - 1 s on the show's clock has a logo share passing
-# TEST (on $share); fails once a picture is taken after TO_MS + 1 s.
+# taken from FROM_MS on the show's clock has a logo share passing TEST (on
+# $share); fails once a picture is taken after TO_MS.
 logo_share() {
     while :; do
         before=$(( $(now_ms) - origin ))
-        if [ "$before" -ge $(( $1 - 1000 )) ]; then
+        if [ "$before" -ge "$1" ]; then
             capture "$win" "$work/window.xwd"
             share=$($compare share "$work/window.xwd" "$work/logo.ppm")
-            [ "$before" -le $(( $2 + 1000 )) ] || fail "$3 ($4) not seen by $(( $2 + 1000 )) ms of the show; last: $share% at $before ms"
+            [ "$before" -le "$2" ] || fail "$3 ($4) not seen from $1 to $2 ms of the show; last: $share% at $before ms"
             if eval "[ $4 ]"; then echo "ok: $3: $share% logo at $before ms of the show"; return 0; fi
         fi
         sleep 0.05
     done
 }
-logo_share 9400 10240 "the checker planes alone, late in order 1" '$share -lt 30'
+logo_share 8400 10400 "the checker planes alone, late in order 1" '$share -lt 30'
 logo_share 30720 35840 "the whole logo (order 6)" '$share -gt 70'
 xdotool windowfocus --sync "$win" key Escape
 expect_exit 0

@@ -2,8 +2,8 @@
 # tmux pane of 80x50, with wine's sound drivers off so no device opens and
 # the show keeps the music's time silently. The show reports its scene
 # starts on its own clock (GLYPHWERK_SCENE_REPORT), and the pane is watched
-# for what each stretch of the show draws, in order, each within a second of
-# its stretch on that clock; then Escape must end it with status 0, and in a
+# for what the show draws, in order, each state within a second either side
+# of its moment on that clock (tests/e2e/pane_states.sh); then Escape must end it with status 0, and in a
 # second run Ctrl+C must end it cleanly too. It is started from a folder
 # without data/, so it must find the data files beside the executable.
 #
@@ -53,10 +53,10 @@ wait_status() {
 
 start
 expect_state 5120 10240 "the checker planes in half blocks (order 1)" 'lit > 1500 && halves == 4000 && text == 0'
-expect_state 20480 25600 "the logo's glyphs (order 4)" 'text > 200'
+expect_state 24000 26000 "the logo's glyphs (order 4)" 'text > 200'
 # The wipe reaches black some 360 ms before order 8: after the flower
 # leaves the logo (order 7, row 32) and before the ripple.
-expect_state 38400 40960 "the logo wiped to black at the end of order 7" 'lit == 0'
+expect_state 38400 41960 "the logo wiped to black at the end of order 7" 'lit == 0'
 expect_state 40960 46080 "the red ripple from order 8 (red foregrounds)" 'lit > 1500 && halves == 4000 && red > 0'
 watch_summary
 t send-keys -t show Escape
