@@ -59,7 +59,7 @@ look() {
         [ $shot_at -le 39400 ] || { echo "e2e_graphics_xvfb: $name did not show the logo by 39.4 s of the show; last: $found"; return 1; }
         sleep 0.5
         [ $shot_at -ge 24000 ] || continue
-        xwd -silent -id "$window" > "$work/shot.xwd" 2> /dev/null || continue
+        xwd -silent -id "$window" > "$work/shot.xwd" 2> "$work/xwd.err" || { found="xwd failed at $shot_at ms: $(head -c 200 "$work/xwd.err")"; continue; }
         size=$(convert "$work/shot.xwd" -format '%w %h' info:)
         set -- $size
         convert "$work/shot.xwd" -crop "$(($1 - 2 * border))x$(($2 - 2 * border))+$border+$border" +repage \
