@@ -20,7 +20,7 @@ t() { tmux -S "$work/sock$run" "$@"; }
 fail() { echo "console_show: $*"; exit 1; }
 . "$SOURCE_DIR/tests/e2e/pane_states.sh"
 trap 'stop_watch; t kill-server 2> /dev/null || true; wine_done; rm -rf "$work"' EXIT
-report=$(winepath -w "$work/scenes" 2> /dev/null)
+report=$(winepath -w "$work/scenes" 2> /dev/null) || fail "winepath could not name $work/scenes for the Windows build"
 
 # start: runs the show in a fresh pane and puts the pane watch on its clock.
 # Wine takes its time to start on a busy machine: up to 120 s.
