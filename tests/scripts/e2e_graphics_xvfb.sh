@@ -40,9 +40,10 @@ export DISPLAY=":$(cat "$work/display")"
 # text area, in pixels (xterm: its widget border and internal border). The
 # show reports its scene starts (GLYPHWERK_SCENE_REPORT, $work/scenes): the
 # logo comes in through the plasma from about 25 s and stands whole from
-# order 6 until order 7, row 32 (38.4 s of the show's clock): screenshots
-# are taken from 24 s (none wasted on a busy machine before), and the logo
-# must be found on one taken by a second past 38.4 s.
+# order 6 until order 7, row 32 (38.4 s of the show's clock). Screenshots
+# are taken from 24 s to a second past 38.4 s, one every half second, and
+# looked at afterwards (on a busy machine, looking takes seconds a shot): the
+# first that holds the logo is checked.
 look() {
     name=$1 border=$2
     window=$(timeout 60 xdotool search --sync --classname "^$name\$" | head -n 1) ||
@@ -53,23 +54,33 @@ look() {
         sleep 0.1
     done
     origin=$(awk 'NR == 1 { printf "%.0f\n", $1 - $2 }' "$work/scenes")
-    found="no screenshot"
+    found="no screenshot from 24 s to 39.4 s of the show"
+    rm -f "$work"/shot-*.xwd
+    shots=0
     while :; do
         shot_at=$(( $(now_ms) - origin ))
-        [ $shot_at -le 39400 ] || { echo "e2e_graphics_xvfb: $name did not show the logo by 39.4 s of the show; last: $found"; return 1; }
+        [ $shot_at -le 39400 ] || break
+        if [ $shot_at -ge 24000 ]; then
+            shots=$((shots + 1))
+            xwd -silent -id "$window" > "$work/shot-$shots.xwd" 2> "$work/xwd.err" ||
+                { found="xwd failed at $shot_at ms: $(head -c 200 "$work/xwd.err")"; rm -f "$work/shot-$shots.xwd"; }
+        fi
         sleep 0.5
-        [ $shot_at -ge 24000 ] || continue
-        xwd -silent -id "$window" > "$work/shot.xwd" 2> "$work/xwd.err" || { found="xwd failed at $shot_at ms: $(head -c 200 "$work/xwd.err")"; continue; }
-        size=$(convert "$work/shot.xwd" -format '%w %h' info:)
+    done
+    shot=
+    for n in $(seq "$shots"); do
+        [ -s "$work/shot-$n.xwd" ] || continue
+        size=$(convert "$work/shot-$n.xwd" -format '%w %h' info:)
         set -- $size
-        convert "$work/shot.xwd" -crop "$(($1 - 2 * border))x$(($2 - 2 * border))+$border+$border" +repage \
+        convert "$work/shot-$n.xwd" -crop "$(($1 - 2 * border))x$(($2 - 2 * border))+$border+$border" +repage \
             "$work/area.ppm"
         found=$("$find" "$work/area.ppm" "$work/logo.ppm") || continue
         equal=$(echo "$found" | sed -n 's/.*, \([0-9.]*\)% equal.*/\1/p')
-        [ "${equal%.*}" -ge 95 ] && break
+        if [ "${equal%.*}" -ge 95 ]; then shot=$n; break; fi
     done
+    [ -n "$shot" ] || { echo "e2e_graphics_xvfb: $name did not show the logo on any of $shots screenshots from 24 s to 39.4 s of the show; last: $found"; return 1; }
     echo "$name: $found"
-    [ -n "${SHOTS_DIR:-}" ] && convert "$work/shot.xwd" "$SHOTS_DIR/$name.png"
+    [ -n "${SHOTS_DIR:-}" ] && convert "$work/shot-$shot.xwd" "$SHOTS_DIR/$name.png"
     echo "$found" | awk -v name="$name" '
         { for (i = 1; i <= NF; i++) { if ($i == "aspect") aspect = $(i + 1) + 0
                                       if ($i == "pixels") foreign = $(i - 1); if ($i == "outside") outside = $(i - 1) } }
