@@ -29,8 +29,17 @@ sub looks {
     my ($fg, $bg) = (-1, -1);    # -1: the terminal's default
     for my $line (@$lines) {
         chomp $line;
-        while (length $line) {
-            if ($line =~ s/^\e\[([0-9;:]*)m//) {
+        # One pass over the line: a colour sequence, another sequence, or a cell.
+        while ($line =~ /\G(?:\e\[([0-9;:]*)m|\e\[[0-9;?]*[A-Za-z]|(.))/gcs) {
+            if (defined $2) {
+                my $ch = $2;
+                my ($showsFg, $showsBg) = $ch eq ' ' ? (0, 1) : $ch eq '█' ? (1, 0) : (1, 1);
+                $showsBg = 0 if $foreground_only;
+                $lit++ if ($showsFg && $fg > 0) || ($showsBg && $bg > 0);
+                $halves++ if $ch eq '▄';
+                $red++ if $showsFg && ($fg == 1 || $fg == 9);
+                $text++ unless $ch =~ /^[ █▀▄]$/;
+            } elsif (defined $1) {
                 my @p = split /[;:]/, ($1 eq '' ? '0' : $1);
                 while (@p) {
                     my $n = shift @p;
@@ -49,15 +58,6 @@ sub looks {
                         if ($n == 38) { $fg = $c } else { $bg = $c }
                     }
                 }
-            } elsif ($line =~ s/^\e\[[0-9;?]*[A-Za-z]//) {
-            } else {
-                my $ch = substr($line, 0, 1, '');
-                my ($showsFg, $showsBg) = $ch eq ' ' ? (0, 1) : $ch eq '█' ? (1, 0) : (1, 1);
-                $showsBg = 0 if $foreground_only;
-                $lit++ if ($showsFg && $fg > 0) || ($showsBg && $bg > 0);
-                $halves++ if $ch eq '▄';
-                $red++ if $showsFg && ($fg == 1 || $fg == 9);
-                $text++ unless $ch =~ /^[ █▀▄]$/;
             }
         }
     }
