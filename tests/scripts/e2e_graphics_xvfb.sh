@@ -15,8 +15,10 @@ done
 find=$BUILD_DIR/tests/picture-find
 
 work=$(mktemp -d)
-# The server picks a free display number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp > "$work/xvfb.log" 2>&1 3> "$work/display" &
+# The server picks a free display number and writes it to fd 3. -noreset:
+# by default it resets when its last client leaves (between the two
+# terminals), and a client connecting just then fails.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset > "$work/xvfb.log" 2>&1 3> "$work/display" &
 xvfb=$!
 terminal=
 cleanup() {
@@ -38,12 +40,14 @@ export DISPLAY=":$(cat "$work/display")"
 # look NAME BORDER: waits for the window of class NAME to show the logo,
 # then checks the picture; BORDER is the terminal's own border around its
 # text area, in pixels (xterm: its widget border and internal border). The
-# show reports its scene starts (GLYPHWERK_SCENE_REPORT, $work/scenes): the
-# logo comes in through the plasma from about 25 s and stands whole from
-# order 6 until order 7, row 32 (38.4 s of the show's clock). Screenshots
-# are taken from 24 s to a second past 38.4 s, one every half second, and
-# looked at afterwards (on a busy machine, looking takes seconds a shot): the
-# first that holds the logo is checked.
+# show reports each scene as it starts drawing it (GLYPHWERK_SCENE_REPORT,
+# $work/scenes): the logo comes in through the plasma from about 25 s of
+# the show's clock and stands whole until scene 4 (order 7, row 32) takes
+# it away. A terminal slow to draw holds the show's frames back (its writes
+# wait), so the window is the show's own progress: screenshots every half
+# second from 24 s of the show's clock to a second after scene 4 starts
+# drawing, looked at afterwards (on a busy machine, looking takes seconds a
+# shot); the first that holds the logo is checked.
 look() {
     name=$1 border=$2
     window=$(timeout 60 xdotool search --sync --classname "^$name\$" | head -n 1) ||
@@ -54,33 +58,35 @@ look() {
         sleep 0.1
     done
     origin=$(awk 'NR == 1 { printf "%.0f\n", $1 - $2 }' "$work/scenes")
-    found="no screenshot from 24 s to 39.4 s of the show"
-    rm -f "$work"/shot-*.xwd
-    shots=0
+    found="no screenshot"
+    rm -f "$work"/shot-*
+    shots=0 vanished_at=
     while :; do
-        shot_at=$(( $(now_ms) - origin ))
-        [ $shot_at -le 39400 ] || break
-        if [ $shot_at -ge 24000 ]; then
+        now=$(now_ms)
+        if [ -z "$vanished_at" ] && awk '$5 >= 4 { found = 1 } END { exit !found }' "$work/scenes"; then vanished_at=$now; fi
+        [ -z "$vanished_at" ] || [ $(( now - vanished_at )) -le 1000 ] || break
+        [ $(( now - origin )) -le 120000 ] || { echo "e2e_graphics_xvfb: $name: the show did not reach scene 4 in 120 s"; return 1; }
+        if [ $(( now - origin )) -ge 24000 ]; then
             shots=$((shots + 1))
-            xwd -silent -id "$window" > "$work/shot-$shots.xwd" 2> "$work/xwd.err" ||
-                { found="xwd failed at $shot_at ms: $(head -c 200 "$work/xwd.err")"; rm -f "$work/shot-$shots.xwd"; }
+            xwd -silent -id "$window" 2> "$work/xwd.err" | gzip -1 > "$work/shot-$shots.xwd.gz"
+            [ ! -s "$work/xwd.err" ] || found="xwd failed at $(( now - origin )) ms: $(head -c 200 "$work/xwd.err")"
         fi
         sleep 0.5
     done
     shot=
     for n in $(seq "$shots"); do
-        [ -s "$work/shot-$n.xwd" ] || continue
-        size=$(convert "$work/shot-$n.xwd" -format '%w %h' info:)
+        gzip -dc "$work/shot-$n.xwd.gz" > "$work/shot.xwd" 2> /dev/null && [ -s "$work/shot.xwd" ] || continue
+        size=$(convert "$work/shot.xwd" -format '%w %h' info:)
         set -- $size
-        convert "$work/shot-$n.xwd" -crop "$(($1 - 2 * border))x$(($2 - 2 * border))+$border+$border" +repage \
+        convert "$work/shot.xwd" -crop "$(($1 - 2 * border))x$(($2 - 2 * border))+$border+$border" +repage \
             "$work/area.ppm"
         found=$("$find" "$work/area.ppm" "$work/logo.ppm") || continue
         equal=$(echo "$found" | sed -n 's/.*, \([0-9.]*\)% equal.*/\1/p')
         if [ "${equal%.*}" -ge 95 ]; then shot=$n; break; fi
     done
-    [ -n "$shot" ] || { echo "e2e_graphics_xvfb: $name did not show the logo on any of $shots screenshots from 24 s to 39.4 s of the show; last: $found"; return 1; }
+    [ -n "$shot" ] || { echo "e2e_graphics_xvfb: $name did not show the logo on any of $shots screenshots from 24 s of the show to a second after the logo went; last: $found"; return 1; }
     echo "$name: $found"
-    [ -n "${SHOTS_DIR:-}" ] && convert "$work/shot-$shot.xwd" "$SHOTS_DIR/$name.png"
+    [ -n "${SHOTS_DIR:-}" ] && convert "$work/shot.xwd" "$SHOTS_DIR/$name.png"
     echo "$found" | awk -v name="$name" '
         { for (i = 1; i <= NF; i++) { if ($i == "aspect") aspect = $(i + 1) + 0
                                       if ($i == "pixels") foreign = $(i - 1); if ($i == "outside") outside = $(i - 1) } }
