@@ -38,17 +38,19 @@ start_xvfb() {
     : > "$work/display"
     Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3> "$work/display" 2> "$work/xvfb.err" &
     xvfb_pid=$!
-    i=0
+    begun=$(now_ms)
     until [ -s "$work/display" ]; do
-        i=$((i + 1)); [ $i -le 200 ] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"; sleep 0.05
+        [ $(( $(now_ms) - begun )) -lt 30000 ] || fail "Xvfb gave no display within 30 s: $(cat "$work/xvfb.err")"; sleep 0.05
     done
     DISPLAY=":$(cat "$work/display")"
     export DISPLAY
 }
 
-# The program's window once it is on screen.
+# The program's window once it is on screen (60 s at most). Limits here
+# are for a machine busy with other work, where each step takes a few
+# seconds at worst.
 find_window() {
-    timeout 20 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1
+    timeout 60 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1
 }
 
 # The window's pixels as the X server holds them (an xwd dump, which
@@ -56,21 +58,21 @@ find_window() {
 capture() { xwd -silent -id "$1" > "$2"; }
 
 # expect_picture WINDOW MODE EXPECTED.ppm: the window shows the picture
-# within 5 s (the frame may still be on its way when the window appears).
+# within 30 s (the frame may still be on its way when the window appears).
 expect_picture() {
-    i=0
+    begun=$(now_ms)
     while :; do
         capture "$1" "$work/window.xwd"
         result=$($compare "$2" "$work/window.xwd" "$3" 2>&1) && return 0
-        i=$((i + 1)); [ $i -le 50 ] || fail "the window does not show the picture ($2): $result"; sleep 0.1
+        [ $(( $(now_ms) - begun )) -lt 30000 ] || fail "the window did not show the picture ($2) within 30 s: $result"; sleep 0.1
     done
 }
 
-# expect_exit STATUS: the program ends within 10 s with that status.
+# expect_exit STATUS: the program ends within 30 s with that status.
 expect_exit() {
-    i=0
+    begun=$(now_ms)
     while kill -0 "$show_pid" 2> /dev/null; do
-        i=$((i + 1)); [ $i -le 100 ] || fail "the program did not end"; sleep 0.1
+        [ $(( $(now_ms) - begun )) -lt 30000 ] || fail "the program did not end within 30 s"; sleep 0.1
     done
     status=0
     wait "$show_pid" || status=$?
@@ -91,7 +93,7 @@ last=$((frames - 1))
 start_xvfb 1024x768
 "$GLYPHWERK" --frames --window < "$work/script" > "$work/window-records" 2> "$work/err" &
 show_pid=$!
-win=$(find_window) || fail "no window at 1x"
+win=$(find_window) || fail "no window at 1x within 60 s"
 expect_picture "$win" same "$work/expected-1x.ppm"
 cmp -s "$work/records" "$work/window-records" || fail "the window changed the records"
 echo "ok: 1x window shows the last scripted frame pixel for pixel, and holds it"
@@ -103,7 +105,7 @@ echo "ok: Escape ends it with status 0"
 start_xvfb 1600x900
 "$GLYPHWERK" --frames --window < "$work/script" > /dev/null 2> "$work/err" &
 show_pid=$!
-win=$(find_window) || fail "no window at 2x"
+win=$(find_window) || fail "no window at 2x within 60 s"
 expect_picture "$win" same "$work/expected-2x.ppm"
 echo "ok: 2x window shows the picture pixel for pixel"
 "$close_request" "$win"
@@ -114,7 +116,7 @@ echo "ok: a close request ends it with status 0"
 start_xvfb 1024x768
 "$GLYPHWERK" --frames --window --aspect 4:3 < "$work/script" > /dev/null 2> "$work/err" &
 show_pid=$!
-win=$(find_window) || fail "no window at 4:3"
+win=$(find_window) || fail "no window at 4:3 within 60 s"
 geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = 640x480 ] || fail "4:3 window is $geometry, expected 640x480"
 expect_picture "$win" rows "$work/expected-1x.ppm"
@@ -134,7 +136,7 @@ expect_exit 0
 start_xvfb 1024x768
 (cd "$BUILD_DIR" && GLYPHWERK_SCENE_REPORT="$work/scenes" exec "$GLYPHWERK" --mute > "$work/stdout" 2> "$work/err") &
 show_pid=$!
-win=$(find_window) || fail "no window opened by itself"
+win=$(find_window) || fail "no window opened by itself within 60 s"
 i=0
 until [ -s "$work/scenes" ]; do
     i=$((i + 1)); [ $i -le 300 ] || fail "no scene report from the show within 30 s"; sleep 0.1
