@@ -50,7 +50,9 @@ export DISPLAY=":$(cat "$work/display")"
 # shot); the first that holds the logo is checked.
 look() {
     name=$1 border=$2
-    window=$(timeout 60 xdotool search --sync --classname "^$name\$" | head -n 1) ||
+    # Only a mapped window: kitty may make and drop a window of its class
+    # before the one it shows, and on a busy machine the search sees it.
+    window=$(timeout 60 xdotool search --sync --onlyvisible --classname "^$name\$" | tail -n 1) ||
         { echo "e2e_graphics_xvfb: no $name window within 60 s"; return 1; }
     begun=$(now_ms)
     until [ -s "$work/scenes" ]; do
@@ -69,7 +71,10 @@ look() {
         if [ $(( now - origin )) -ge 24000 ]; then
             shots=$((shots + 1))
             xwd -silent -id "$window" 2> "$work/xwd.err" | gzip -1 > "$work/shot-$shots.xwd.gz"
-            [ ! -s "$work/xwd.err" ] || found="xwd failed at $(( now - origin )) ms: $(head -c 200 "$work/xwd.err")"
+            if [ -s "$work/xwd.err" ]; then
+                found="xwd failed at $(( now - origin )) ms: $(head -c 200 "$work/xwd.err")"
+                window=$(xdotool search --onlyvisible --classname "^$name\$" | tail -n 1) || true
+            fi
         fi
         sleep 0.5
     done
