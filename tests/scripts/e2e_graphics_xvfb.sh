@@ -2,7 +2,11 @@
 # Pixels in real terminals on a virtual X server: xterm as a VT340 (sixel)
 # and kitty (its graphics protocol; it needs OpenGL, here Mesa's software
 # renderer, and is skipped when it cannot start), each at about 1300x850
-# pixels, the show started in auto output. When the logo is up, a
+# pixels, the show started in auto output in xterm and with --output kitty
+# in kitty: the show gives a terminal 200 ms to answer its question, and
+# kitty on a software renderer with both cores busy answers later than that
+# (and so gets cells, as it should); auto output with kitty's answer is the
+# pty test's (e2e_graphics_pty.sh). When the logo is up, a
 # screenshot of the text area must hold the logo picture (the
 # rasteriser's, from the previewer) at a whole-number scale with its aspect
 # 1.6 +/- 0.05, only palette colours in it and black around it.
@@ -118,7 +122,7 @@ if ! command -v kitty > /dev/null; then
 fi
 LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE --class gwkitty -o font_size=10 -o remember_window_size=no \
     -o initial_window_width=1320 -o initial_window_height=860 \
-    sh -c "cd '$BUILD_DIR' && GLYPHWERK_SCENE_REPORT='$work/scenes' '$GLYPHWERK' --mute" > "$work/kitty.log" 2>&1 &
+    sh -c "cd '$BUILD_DIR' && GLYPHWERK_SCENE_REPORT='$work/scenes' '$GLYPHWERK' --mute --output kitty" > "$work/kitty.log" 2>&1 &
 terminal=$!
 sleep 3
 if ! kill -0 "$terminal" 2> /dev/null; then
