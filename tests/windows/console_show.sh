@@ -3,9 +3,10 @@
 # the show keeps the music's time silently. The show reports its scene
 # starts on its own clock (GLYPHWERK_SCENE_REPORT), and the pane is watched
 # for what the show draws, in order, each state within a second either side
-# of its moment on that clock (tests/e2e/pane_states.sh); then Escape must end it with status 0, and in a
-# second run Ctrl+C must end it cleanly too. It is started from a folder
-# without data/, so it must find the data files beside the executable.
+# of its moment on that clock (tests/e2e/pane_states.sh); then Escape must
+# end it with status 0, and in a second run Ctrl+C must end it cleanly too.
+# It is started from a folder without data/, so it must find the data files
+# beside the executable.
 #
 # Wine's console host mistranslates some colours on their way to the
 # terminal (a foreground of 7 goes out as a full attribute reset, which
