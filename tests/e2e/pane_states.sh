@@ -1,6 +1,7 @@
 # Sourced by the end-to-end tests that watch the show in a tmux pane. They
 # set $work, $looks_watch (the pane_looks.pl --watch command line, up to
-# the pane) and call fail MESSAGE. The show runs with GLYPHWERK_SCENE_REPORT
+# the pane) and call fail MESSAGE; need_alt=0 where the show does not use
+# the alternate screen (wine's console). The show runs with GLYPHWERK_SCENE_REPORT
 # naming $work/scenes; its lines (wall ms, show ms, order, row, scene) put
 # every capture on the show's own clock, whatever the machine's load did to
 # the start-up.
@@ -40,14 +41,14 @@ stop_watch() {
 
 # expect_state FROM_MS TO_MS WHAT TEST: waits for a capture after the last
 # state's, taken no earlier than FROM_MS on the show's clock, whose pane is
-# on its alternate screen and passes TEST (an awk condition on lit, text,
+# on its alternate screen (unless need_alt=0) and passes TEST (an awk condition on lit, text,
 # halves and red); it must have been taken by TO_MS. Sets seen_line.
 expect_state() {
     from=$1 to=$2 what=$3 test=$4
     last_line_at=$(now_ms)
     last_count=0
     while :; do
-        verdict=$(awk -v skip="$seen_line" -v origin="$origin" -v from="$from" -v to="$to" '
+        verdict=$(awk -v skip="$seen_line" -v need_alt="${need_alt:-1}" -v origin="$origin" -v from="$from" -v to="$to" '
             function field(name,   i) { for (i = 3; i <= NF; i++) if (index($i, name "=") == 1) return substr($i, length(name) + 2) + 0; return -1 }
             NR <= skip { next }
             {
@@ -55,7 +56,7 @@ expect_state() {
                 if (after < from) next
                 alt = field("alt"); lit = field("lit"); text = field("text"); halves = field("halves"); red = field("red")
                 if (before > to) { print "late", NR, before, (last == "" ? "no capture in the window" : last); done = 1; exit }
-                if (alt == 1 && ('"$test"')) { s = $3; for (i = 4; i <= NF; i++) s = s " " $i; print "seen", NR, before, s; done = 1; exit }
+                if ((alt == 1 || !need_alt) && ('"$test"')) { s = $3; for (i = 4; i <= NF; i++) s = s " " $i; print "seen", NR, before, s; done = 1; exit }
                 s = $3; for (i = 4; i <= NF; i++) s = s " " $i; last = "last in the window at " before " ms: " s
             }
             END { if (!done) print "lines", NR }' "$work/watch")

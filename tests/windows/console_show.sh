@@ -20,6 +20,7 @@ run=0  # each run has a tmux server of its own
 t() { tmux -S "$work/sock$run" "$@"; }
 fail() { echo "console_show: $*"; exit 1; }
 . "$SOURCE_DIR/tests/e2e/pane_states.sh"
+need_alt=0  # wine's console draws on the terminal's normal screen
 trap 'stop_watch; t kill-server 2> /dev/null || true; wine_done; rm -rf "$work"' EXIT
 report=$(winepath -w "$work/scenes" 2> /dev/null) || fail "winepath could not name $work/scenes for the Windows build"
 
