@@ -41,8 +41,9 @@ stop_watch() {
 
 # expect_state FROM_MS TO_MS WHAT TEST: waits for a capture after the last
 # state's, taken no earlier than FROM_MS on the show's clock, whose pane is
-# on its alternate screen (unless need_alt=0) and passes TEST (an awk condition on lit, text,
-# halves and red); it must have been taken by TO_MS. Sets seen_line.
+# on its alternate screen (unless need_alt=0) and passes TEST (an awk
+# condition on lit, text, halves and red); it must have been taken by
+# TO_MS. Sets seen_line.
 expect_state() {
     from=$1 to=$2 what=$3 test=$4
     last_line_at=$(now_ms)
