@@ -29,7 +29,8 @@ wait_file() {
 show_clock() {
     wait_file "$work/scenes" "$1" "scene report from the show (GLYPHWERK_SCENE_REPORT)"
     origin=$(awk 'NR == 1 { printf "%.0f\n", $1 - $2 }' "$work/scenes")
-    $looks_watch > "$work/watch" 2> /dev/null &
+    : > "$work/watch"  # there before the watcher, which may start late
+    $looks_watch >> "$work/watch" 2> /dev/null &
     watch_pid=$!
     seen_line=0
 }
