@@ -30,15 +30,22 @@ run: build
 
 # The whole suite, then the unit tests and the scene walk again under the
 # address and undefined-behaviour sanitizers, then the builds packagers make,
-# then the releases; the machine's apt configuration must be as it was.
+# then the releases. Every group runs even when one fails; the wall time of
+# each is printed at the end (scripts/timed-groups.sh), and any failed group
+# fails the target. Every package any group needs is installed first; from
+# then on the machine's apt configuration must stay as it is (a package's
+# own files under /etc/apt, such as appstream's hook, come with that first
+# install), and every place that shows the version must show the same one.
 test: build
+	@./scripts/install-deps.sh all
 	@./tests/release/etc_apt.sh save $(BUILD)/etc-apt.sums
-	ctest --test-dir $(BUILD) --output-on-failure
-	$(MAKE) sanitize
-	$(MAKE) test-builds
-	$(MAKE) test-windows
-	$(MAKE) test-release
-	@./tests/release/etc_apt.sh check $(BUILD)/etc-apt.sums
+	@./scripts/timed-groups.sh \
+		"main suite" "ctest --test-dir $(BUILD) --output-on-failure" \
+		"sanitizers" "$(MAKE) sanitize" \
+		"Release/clang builds" "$(MAKE) test-builds" \
+		"Windows" "$(MAKE) test-windows" \
+		"releases" "$(MAKE) test-release && REQUIRE='deb zip web' ./tests/release/versions.sh $(BUILD)" \
+		"apt config untouched" "./tests/release/etc_apt.sh check $(BUILD)/etc-apt.sums"
 
 test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -LE slow
@@ -117,7 +124,7 @@ deb:
 # with apt, working, and removed without a trace; the Windows zip with every
 # notice; the source tarball reproducible; one version everywhere.
 test-release: build
-	@./scripts/release-deps.sh
+	@./scripts/install-deps.sh release
 	@deb=$$(./scripts/deb.sh $(BUILD)) && ./tests/release/deb_package.sh "$$deb"
 	@./tests/release/dist_twice.sh
 	$(MAKE) windows

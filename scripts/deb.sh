@@ -8,7 +8,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 case $build in /*) ;; *) build=$root/$build ;; esac
-"$root/scripts/release-deps.sh"
+"$root/scripts/install-deps.sh" release
 
 version=$("$root/scripts/version.sh")
 work=$build/deb

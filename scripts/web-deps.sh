@@ -13,22 +13,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=${WEB_DEPS_DIR:-$root/build/web-deps}
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
-packages="emscripten dpkg-dev make"
-command -v node >/dev/null 2>&1 || packages="$packages nodejs"
-missing=""
-for p in $packages; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-    echo "web-deps: installing$missing" >&2
-    as_root apt-get -o DPkg::Lock::Timeout=900 update -qq
-    # shellcheck disable=SC2086
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing >/dev/null
-fi
+"$root/scripts/install-deps.sh" web
 # Debian's emscripten finds its JavaScript modules (acorn and the like)
 # through NODE_PATH; a Node.js from elsewhere does not look there.
 export NODE_PATH=/usr/share/nodejs

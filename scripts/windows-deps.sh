@@ -14,21 +14,7 @@ work=${WINDOWS_DEPS_DIR:-$root/build/windows-deps}
 host=x86_64-w64-mingw32
 toolchain=$root/cmake/windows/toolchain.cmake
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
-packages="mingw-w64 g++-mingw-w64-x86-64-posix dpkg-dev wine64 wine make"
-missing=""
-for p in $packages; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-    echo "windows-deps: installing$missing" >&2
-    as_root apt-get -o DPkg::Lock::Timeout=900 update -qq
-    # shellcheck disable=SC2086
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing >/dev/null
-fi
+"$root/scripts/install-deps.sh" windows
 
 # The source versions decide the cache key. The sources come through an apt
 # set-up of our own under the build folder (debian-source.sh): the

@@ -5,6 +5,7 @@
 #include "math/trig.h"
 #include "platform/platform.h"
 #include "music/music.h"
+#include "shell/scene_report.h"
 #include "shell/show_state.h"
 #include "shell/timeline.h"
 
@@ -25,6 +26,7 @@ void StartUp(bool withMusic) {
     SceneStartTick = platform::GetTickCount();
     SceneCounter = 0;
     QuitFlag = 0;
+    if (withMusic) StartSceneReport(SceneStartTick);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "music/music.h"
+#include "shell/scene_report.h"
 #include "shell/scene_table.h"
 #include "shell/show_state.h"
 
@@ -60,6 +61,7 @@ void RunSceneFrame() {
     if (scene >= 1 && SceneCounter <= scene) {
         ++SceneCounter;
         SceneStartTick = platform::GetTickCount();
+        ReportSceneStart(scene, SceneStartTick);
     }
     // The set number of the bob and dot scenes counts from the scene's first
     // order; the order it was selected with keeps it within the four sets.

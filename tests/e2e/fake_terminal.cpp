@@ -3,10 +3,13 @@
 // the terminal: when asked for its device attributes it answers as ANSWER
 // (kitty: the kitty graphics reply and DA1 without sixel; sixel: xterm's
 // vt340 replies with DA1 attribute 4; plain: DA1 alone; silent: nothing).
-// After 3 s of frames it sends Escape (EXIT esc) or SIGTERM (EXIT term) and
-// reads to the end; EXIT suspend sends SIGTSTP at 2 s first (with no shell
-// to stop it for, the program gives the terminal back and takes it again at
-// once) and then Escape. Checks that the frames were EXPECT (kitty, sixel or
+// A second after its first frame it sends Escape (EXIT esc) or SIGTERM
+// (EXIT term) and reads to the end; EXIT suspend sends SIGTSTP a second
+// after the first frame instead (with no shell to stop it for, the program
+// gives the terminal back and takes it again at once) and Escape once the
+// picture is drawn again. Times count from the first frame, not the start,
+// so a slow start-up on a busy machine moves them all; if a step waited for
+// never comes, Escape goes out at 30 s and the program is killed at 60 s. Checks that the frames were EXPECT (kitty, sixel or
 // cells), that the first came only after the answer or the time-out, that
 // the program quit as asked, and that it gave the terminal back: the
 // kitty image deleted, sixel display mode reset, before the alternate
@@ -136,11 +139,18 @@ int main(int argc, char** argv) {
             ioctl(master, TIOCSWINSZ, &larger);
         }
         if (framesAt == std::string::npos && (framesAt = screen.find(frameMark)) != std::string::npos) firstFrame = now;
-        if (exitWay == "suspend" && suspendedAt == std::string::npos && now - start > std::chrono::seconds(2)) {
+        const bool drawing = framesAt != std::string::npos && now - firstFrame > std::chrono::seconds(1);
+        if (exitWay == "suspend" && suspendedAt == std::string::npos && drawing) {
             suspendedAt = screen.size();
             kill(child, SIGTSTP);
         }
-        if (!quitSent && now - start > std::chrono::seconds(3)) {
+        bool quitNow = drawing;
+        if (exitWay == "suspend") {
+            const std::size_t retaken =
+                suspendedAt == std::string::npos ? std::string::npos : screen.find("\x1b[?1049h", suspendedAt);
+            quitNow = retaken != std::string::npos && screen.find(frameMark, retaken) != std::string::npos;
+        }
+        if (!quitSent && (quitNow || now - start > std::chrono::seconds(30))) {
             quitSent = true;
             quitSentAt = now;
             if (exitWay == "term") {
@@ -151,7 +161,9 @@ int main(int argc, char** argv) {
                 typing += "\x1b";
             }
         }
-        if (now - start > std::chrono::seconds(15)) {
+        if (now - start > std::chrono::seconds(60)) {
+            std::printf("FAIL: the program was still running 60 s after its start: killed\n");
+            ++failures;
             kill(child, SIGKILL);
             break;
         }

@@ -7,7 +7,29 @@ set -eu
 command -v script > /dev/null || { echo "SKIP: script(1) not installed"; exit 0; }
 
 work=$(mktemp -d)
-trap 'tmux -L badData kill-server 2> /dev/null || true; rm -rf "$work"' EXIT
+t() { tmux -S "$work/sock" "$@"; }
+trap 't kill-server 2> /dev/null || true; rm -rf "$work"' EXIT
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+
+# running SESSION WHAT: waits (30 s at most, a machine busy with other work
+# included) for the show in SESSION to draw its opening scene's checker
+# planes (3.6 s in), so that Escape comes when frames are being drawn.
+running() {
+    begun=$(now_ms)
+    until t capture-pane -p -t "$1" 2> /dev/null | grep -q -e '▄' -e '▀'; do
+        [ $(( $(now_ms) - begun )) -lt 30000 ] || { echo "FAIL: $2: the show drew nothing within 30 s"; cat "$work"/*/err 2> /dev/null; exit 1; }
+        sleep 0.05
+    done
+}
+
+# ended DIR WHAT: waits (30 s at most) for the status the show in DIR left.
+ended() {
+    begun=$(now_ms)
+    until [ -s "$1/status" ]; do
+        [ $(( $(now_ms) - begun )) -lt 30000 ] || { echo "FAIL: $2: no exit within 30 s of Escape"; cat "$1/err"; exit 1; }
+        sleep 0.05
+    done
+}
 
 # $1 file, $2 damage: missing | short | long
 check_broken() {
@@ -21,7 +43,10 @@ check_broken() {
     esac
     # script(1) gives the program a terminal, so it gets as far as the checks.
     status=0
-    (cd "$dir" && timeout 20 script -qec "'$GLYPHWERK' 2> '$dir/err'" "$dir/typescript" > /dev/null) || status=$?
+    (cd "$dir" && timeout 60 script -qec "'$GLYPHWERK' 2> '$dir/err'" "$dir/typescript" > /dev/null) || status=$?
+    if [ "$status" -eq 124 ]; then
+        echo "FAIL: $1 $2: still running after 60 s, expected to stop at its data check"; cat "$dir/err"; exit 1
+    fi
     if [ "$status" -ne 1 ]; then
         echo "FAIL: $1 $2: exit status $status, expected 1"; cat "$dir/err"; exit 1
     fi
@@ -50,11 +75,11 @@ dir="$work/no-module"
 mkdir -p "$dir"
 cp -r "$DATA_DIR" "$dir/data"
 rm -f "$dir/data/bubblin2.xm"
-tmux -L badData new-session -d -x 80 -y 50 -c "$dir" \
+t -f /dev/null new-session -d -s no-module -x 80 -y 50 -c "$dir" \
     "'$GLYPHWERK' --mute 2> '$dir/err'; echo \$? > '$dir/status'; sleep 30"
-sleep 2
-tmux -L badData send-keys Escape
-for _ in $(seq 50); do [ -s "$dir/status" ] && break; sleep 0.1; done
+running no-module "no module"
+t send-keys -t no-module Escape
+ended "$dir" "no module"
 if [ "$(cat "$dir/status" 2> /dev/null)" != 0 ]; then
     echo "FAIL: no module: status '$(cat "$dir/status" 2> /dev/null)', expected 0"; cat "$dir/err"; exit 1
 fi
@@ -84,14 +109,14 @@ for case in missing loop garbage patterns rows; do
             [ $case = rows ] && at=$((60 + $(od -An -tu4 -j60 -N4 "$dir/data/bubblin2.xm") + 5))
             printf '\377\377' | dd of="$dir/data/bubblin2.xm" bs=1 seek=$at conv=notrunc 2> /dev/null ;;
     esac
-    tmux -L badData new-session -d -s "$case" -x 80 -y 50 -c "$dir" \
+    t -f /dev/null new-session -d -s "$case" -x 80 -y 50 -c "$dir" \
         "'$GLYPHWERK' $options 2> '$dir/err'; echo \$? > '$dir/status'; sleep 30"
 done
-sleep 2
 for case in missing loop garbage patterns rows; do
     dir="$work/music-$case"
-    tmux -L badData send-keys -t "$case" Escape
-    for _ in $(seq 50); do [ -s "$dir/status" ] && break; sleep 0.1; done
+    running "$case" "module $case"
+    t send-keys -t "$case" Escape
+    ended "$dir" "module $case"
     if [ "$(cat "$dir/status" 2> /dev/null)" != 0 ]; then
         echo "FAIL: module $case: status '$(cat "$dir/status" 2> /dev/null)', expected 0"; cat "$dir/err"; exit 1
     fi

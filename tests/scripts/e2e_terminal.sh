@@ -23,24 +23,29 @@ fail() {
     exit 1
 }
 
-# wait_for FORMAT VALUE: until the pane's FORMAT reads VALUE (10 s at most).
-wait_for() {
-    i=0
-    while [ "$(t display -p -t e2e "$1")" != "$2" ]; do
-        i=$((i + 1))
-        [ "$i" -le 100 ] || return 1
+# Every wait below ends as soon as its state is there; the limit is for a
+# machine busy with other work (measured at a few seconds with both cores
+# busy), and a failure says what was waited for and how long.
+limit=30
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+
+# wait_until COMMAND...: until COMMAND succeeds ($limit s at most; past
+# that, it says what it waited for and fails).
+wait_until() {
+    waited_from=$(now_ms)
+    until "$@"; do
+        [ $(( $(now_ms) - waited_from )) -lt $((limit * 1000)) ] || { echo "e2e_terminal: waited $limit s for: $*"; return 1; }
         sleep 0.1
     done
 }
 
-wait_for_file() {
-    i=0
-    while [ ! -s "$1" ]; do
-        i=$((i + 1))
-        [ "$i" -le 100 ] || return 1
-        sleep 0.1
-    done
-}
+# wait_for FORMAT VALUE: until the pane's FORMAT reads VALUE.
+reads() { [ "$(t display -p -t e2e "$1")" = "$2" ]; }
+wait_for() { wait_until reads "$1" "$2"; }
+wait_for_file() { wait_until test -s "$1"; }
+# pane_has PATTERN...: the pane shows one of the grep patterns (-e P ...).
+pane_has() { t capture-pane -p -t e2e | grep -q "$@"; }
+pane_lacks() { ! pane_has "$@"; }
 
 type_line() { t send-keys -t e2e -l "$1" && t send-keys -t e2e Enter; }
 
@@ -57,12 +62,7 @@ type_line "sh -c '\"\$0\" --mute; echo \$? > \"\$1/status\"; stty -g > \"\$1/mod
 wait_for '#{alternate_on} #{cursor_flag}' '1 0' || fail "no alternate screen with a hidden cursor"
 wait_for '#{pane_title}' 'Velmora Glyphwerk 2.0' || fail "the show did not set its title"
 # The show opens on black; the checker planes come in after about 3.6 s.
-i=0
-until t capture-pane -p -t e2e | grep -q -e '▄' -e '▀'; do
-    i=$((i + 1))
-    [ "$i" -le 100 ] || fail "no half blocks drawn"
-    sleep 0.1
-done
+wait_until pane_has -e '▄' -e '▀' || fail "no half blocks drawn"
 t send-keys -t e2e x
 t send-keys -t e2e Up
 t send-keys -t e2e F5
@@ -70,19 +70,16 @@ sleep 0.5
 [ "$(t display -p -t e2e '#{alternate_on}')" = 1 ] || fail "a key other than Escape ended the show"
 [ ! -e "$work/status" ] || fail "the program exited on a key other than Escape"
 t resize-window -t e2e -x 70 -y 40
-sleep 0.5
-t capture-pane -p -t e2e | grep -q 'Terminal is 70x40, the show needs 80x50' || fail "no word on the small terminal"
+wait_until pane_has 'Terminal is 70x40, the show needs 80x50' || fail "no word on the small terminal"
 t resize-window -t e2e -x 80 -y 50
-sleep 0.5
-if t capture-pane -p -t e2e | grep -q 'Terminal is'; then fail "the small-terminal line stayed after growing back"; fi
+wait_until pane_lacks 'Terminal is' || fail "the small-terminal line stayed after growing back"
 t send-keys -t e2e C-z
 wait_for '#{alternate_on} #{cursor_flag}' '0 1' || fail "suspend did not give back the normal screen and cursor"
 wait_for '#{pane_title}' 'users-title' || fail "suspend left the show's title on the terminal"
 type_line "fg"
 wait_for '#{alternate_on} #{cursor_flag}' '1 0' || fail "resume did not take the screen again"
 wait_for '#{pane_title}' 'Velmora Glyphwerk 2.0' || fail "resume did not set the show's title again"
-sleep 0.3
-t capture-pane -p -t e2e | grep -q -e '▄' -e '▀' || fail "nothing drawn after resume"
+wait_until pane_has -e '▄' -e '▀' || fail "nothing drawn after resume"
 t send-keys -t e2e Escape
 wait_for '#{alternate_on} #{cursor_flag}' '0 1' || fail "Escape did not give back the normal screen and cursor"
 wait_for '#{pane_title}' 'users-title' || fail "Escape did not give back the user's title"

@@ -20,41 +20,53 @@ fail() {
     exit 1
 }
 
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+
 # start COLUMNS OPTIONS: the show in a fresh COLUMNSx50 pane, stderr kept.
+# The show reports its scene starts (GLYPHWERK_SCENE_REPORT); its first
+# line dates the show's clock (origin, in wall ms). Waits are limited to 30 s
+# of a machine busy with other work (start-up and exit take well under 5 s
+# with both cores busy).
 start() {
     t kill-session -t wide 2> /dev/null || true
-    rm -f "$work/status" "$work/err"
+    rm -f "$work/status" "$work/err" "$work/scenes"
     t -f /dev/null new-session -d -s wide -x "$1" -y 50 \
-        "cd '$BUILD_DIR' && '$GLYPHWERK' --mute $2 2> '$work/err'; echo \$? > '$work/status'; sleep 600"
-    i=0
-    until [ "$(t display -p -t wide '#{alternate_on}')" = 1 ]; do
-        i=$((i + 1)); [ $i -le 500 ] || fail "the show did not take the screen"; sleep 0.01
+        "cd '$BUILD_DIR' && GLYPHWERK_SCENE_REPORT='$work/scenes' '$GLYPHWERK' --mute $2 2> '$work/err'; echo \$? > '$work/status'; sleep 600"
+    begun=$(now_ms)
+    until [ -s "$work/scenes" ] && [ "$(t display -p -t wide '#{alternate_on}')" = 1 ]; do
+        [ $(( $(now_ms) - begun )) -lt 30000 ] || fail "the show did not start and take the screen within 30 s"
+        sleep 0.05
     done
+    origin=$(awk 'NR == 1 { printf "%.0f\n", $1 - $2 }' "$work/scenes")
 }
 
-# wait_for_pane SECONDS PATTERN [PATTERN2]: until the pane shows PATTERN
-# (and PATTERN2) (grep -E).
+# wait_for_pane UNTIL_MS PATTERN [PATTERN2]: until the pane shows PATTERN
+# (and PATTERN2) (grep -E); fails when the show's clock passes UNTIL_MS.
 wait_for_pane() {
-    i=0
     until t capture-pane -p -t wide > "$work/pane" && grep -qE "$2" "$work/pane" && grep -qE "${3:-.}" "$work/pane"; do
-        i=$((i + 1)); [ $i -le $(($1 * 10)) ] || return 1; sleep 0.1
+        [ $(( $(now_ms) - origin )) -lt "$1" ] || { echo "e2e_wide_cells: waited until $1 ms of the show for: $2 ${3:-}"; return 1; }
+        sleep 0.1
     done
 }
 
 quit() {
     t send-keys -t wide Escape
-    i=0
-    while [ ! -s "$work/status" ]; do i=$((i + 1)); [ $i -le 100 ] || fail "no exit on Escape"; sleep 0.1; done
+    begun=$(now_ms)
+    while [ ! -s "$work/status" ]; do
+        [ $(( $(now_ms) - begun )) -lt 30000 ] || fail "no exit within 30 s of Escape"
+        sleep 0.1
+    done
     [ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status")"
 }
 
 # 160x50, cells chosen by the program: wide. The logo comes in through the
-# plasma from about 25 s and stays with the flowers until about 38 s; wait
-# until its text and its bottom row are whole. The blank cells between the
+# plasma from about 25 s and stays with the flowers until order 7, row 32
+# (38.4 s of the show's clock); wait for its text and its bottom row to be
+# whole, no later than a second past that. The blank cells between the
 # words are the plasma's to show or hide (they may hold the canvas's half
 # blocks at any moment), so only the words must be whole.
 start 160 ""
-wait_for_pane 45 'r e a l - t i m e .{2}t e x t .{2}m o d e .{2}d e m o' '^░{160}$' || fail "no whole logo in wide cells"
+wait_for_pane 39400 'r e a l - t i m e .{2}t e x t .{2}m o d e .{2}d e m o' '^░{160}$' || fail "no whole logo in wide cells"
 # Lines run to the right edge of their last cell: every run of ─ or ═ ends
 # in an odd (right-hand) column, 0-based.
 broken=$(perl -CSD -ne 'while (/[─═]+/g) { $n++ if pos() % 2 } END { print $n + 0 }' "$work/pane")
@@ -69,7 +81,8 @@ echo "ok: wide cells at 160x50"
 # 120x50: narrow cells, centred (20 columns of border each side).
 for cells in "" "--cells wide"; do
     start 120 "$cells"
-    wait_for_pane 10 '▄|▀' || fail "nothing drawn at 120x50 ($cells)"
+    # The checker planes come in at 3.6 s of the show's clock and stay to 10.2 s.
+    wait_for_pane 11240 '▄|▀' || fail "nothing drawn at 120x50 ($cells)"
     sleep 1
     t capture-pane -p -t wide > "$work/pane"
     outside=$(perl -CSD -ne 'chomp; $n += (substr($_, 0, 20) . (length > 100 ? substr($_, 100) : "")) =~ tr/ //c;

@@ -20,12 +20,14 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "window_show: $*"; [ -s "$work/err" ] && sed 's/^/  stderr: /' "$work/err"; exit 1; }
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+# Limits are for a machine busy with other work: wine takes its time there.
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3> "$work/display" 2> "$work/xvfb.err" &
 xvfb_pid=$!
-i=0
+begun=$(now_ms)
 until [ -s "$work/display" ]; do
-    i=$((i + 1)); [ $i -le 200 ] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"; sleep 0.05
+    [ $(( $(now_ms) - begun )) -lt 30000 ] || fail "Xvfb gave no display within 30 s: $(cat "$work/xvfb.err")"; sleep 0.05
 done
 DISPLAY=":$(cat "$work/display")"
 export DISPLAY
@@ -37,17 +39,17 @@ last=$(($(wc -l < "$work/script") - 1))
 
 (cd "$BUILD_DIR" && exec wine "$GLYPHWERK" --frames --window < "$work/script" > "$work/window-records" 2> "$work/err") &
 show_pid=$!
-win=$(timeout 60 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1) || fail "no window"
-i=0
+win=$(timeout 120 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1) || fail "no window within 120 s"
+begun=$(now_ms)
 until xwd -silent -id "$win" > "$work/window.xwd" && result=$($compare same "$work/window.xwd" "$work/expected.ppm" 2>&1); do
-    i=$((i + 1)); [ $i -le 100 ] || fail "the window does not show the picture: $result"; sleep 0.1
+    [ $(( $(now_ms) - begun )) -lt 30000 ] || fail "the window did not show the picture within 30 s: $result"; sleep 0.1
 done
 cmp -s "$work/records" "$work/window-records" || fail "the records differ from the Linux build's"
 echo "ok: the window shows the last scripted frame pixel for pixel"
 xdotool windowfocus --sync "$win" key Escape
-i=0
+begun=$(now_ms)
 while kill -0 "$show_pid" 2> /dev/null; do
-    i=$((i + 1)); [ $i -le 100 ] || fail "Escape did not end it"; sleep 0.1
+    [ $(( $(now_ms) - begun )) -lt 30000 ] || fail "Escape did not end it within 30 s"; sleep 0.1
 done
 status=0
 wait "$show_pid" || status=$?
