@@ -6,10 +6,13 @@
 // scroll, and where the bytes go. Then the same frames as pictures: sixel
 // and kitty graphics at 1x and 2x, bytes and encoding microseconds a frame
 // (the rasteriser's cost apart), as the terminal backend sends them.
-//   bench_encoder_walk [SCRIPT] [--sixel-stream FILE]
-// (default: the walk in the source tree); --sixel-stream also writes the
-// walk's sixel frames at 1x, as sent, to FILE (bench/sixel_xterm.sh plays
-// it to xterm).
+//   bench_encoder_walk [SCRIPT] [--part cells|pictures|sixel|kitty]
+//                      [--sixel-stream FILE] [--png-dir DIR]
+// (default: the walk in the source tree, every part); --sixel-stream also
+// writes the walk's sixel frames at 1x, as sent, to FILE, and --png-dir
+// every changed picture as a PNG (bench/sixel_xterm.sh plays the one and
+// libsixel's sixel of the others to xterm). Kitty streams are read back
+// (libpng) and compared with the pictures: "0 wrong" frames.
 
 #include <time.h>
 #include <unistd.h>
@@ -201,6 +204,32 @@ void EncodePictures(const std::vector<std::uint8_t>& pictures, platform::termina
     std::printf("\n");
 }
 
+// Every picture that differs from the one before as DIR/NNNNN.png (24-bit),
+// for other encoders to take (bench/sixel_xterm.sh gives them to libsixel).
+void WritePngs(const std::vector<std::uint8_t>& pictures, const char* dir) {
+    const std::size_t count = pictures.size() / display::PicturePixels;
+    std::vector<std::uint8_t> rgb(display::PicturePixels * 3);
+    int written = 0;
+    for (std::size_t f = 0; f < count; ++f) {
+        const std::uint8_t* picture = PictureAt(pictures, f);
+        if (f > 0 && std::memcmp(picture, PictureAt(pictures, f - 1), display::PicturePixels) == 0) continue;
+        for (int p = 0; p < display::PicturePixels; ++p) {
+            const std::uint32_t c = display::ConsolePalette[picture[p] & 15];
+            rgb[3 * p] = static_cast<std::uint8_t>(c >> 16);
+            rgb[3 * p + 1] = static_cast<std::uint8_t>(c >> 8);
+            rgb[3 * p + 2] = static_cast<std::uint8_t>(c);
+        }
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = display::PictureWidth;
+        image.height = display::PictureHeight;
+        image.format = PNG_FORMAT_RGB;
+        char path[4096];
+        std::snprintf(path, sizeof path, "%s/%05d.png", dir, written++);
+        if (png_image_write_to_file(&image, path, 0, rgb.data(), 0, nullptr) == 0) std::perror(path);
+    }
+}
+
 // Kitty as it was sent before, for comparison: the enlarged picture as
 // 24-bit RGB, zlib level 1, every changed frame whole.
 void EncodeKittyRgb(const std::vector<std::uint8_t>& pictures, int scale) {
@@ -282,10 +311,13 @@ int main(int argc, char** argv) {
     if (chdir(GLYPHWERK_DATA_DIR "/..") != 0) std::perror(GLYPHWERK_DATA_DIR);
     const char* script = GLYPHWERK_SOURCE_DIR "/bench/show60.txt";
     const char* streamPath = nullptr;
+    const char* pngDir = nullptr;
     std::string_view part = "all";
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--sixel-stream" && i + 1 < argc) {
             streamPath = argv[++i];
+        } else if (std::string_view(argv[i]) == "--png-dir" && i + 1 < argc) {
+            pngDir = argv[++i];
         } else if (std::string_view(argv[i]) == "--part" && i + 1 < argc) {
             part = argv[++i];
         } else {
@@ -317,6 +349,7 @@ int main(int argc, char** argv) {
     const std::vector<std::uint8_t> pictures = Rasterise(frames, rasterUs);
     std::printf("pictures (rasterising %.1f us/frame more; bytes and time a frame of the walk, unchanged ones 0):\n",
                 rasterUs);
+    if (pngDir != nullptr) WritePngs(pictures, pngDir);
     using platform::terminal::PictureFormat;
     if (part != "kitty") {
         EncodePictures(pictures, PictureFormat::Sixel, 1, false, stream, "sixel 1x");

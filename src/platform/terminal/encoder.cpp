@@ -231,7 +231,7 @@ std::array<std::int16_t, FrameStride + 1> NextChanged;
 std::array<std::int16_t, FrameStride> RunEnd;
 std::array<std::int16_t, FrameStride> RunLastChanged;
 
-void Offer(Boundary& to, const PathState& candidate) {
+[[gnu::always_inline]] inline void Offer(Boundary& to, const PathState& candidate) {
     int worst = 0;
     for (int i = 0; i < to.count; ++i) {
         PathState& s = to.state[i];
@@ -291,7 +291,7 @@ void OfferRenderings(int b, int column, Look look, Boundary& to) {
 
 // Drops the states more than one colour change dearer than the cheapest:
 // the cheapest reaches any pen for that.
-void Prune(Boundary& at) {
+inline void Prune(Boundary& at) {
     if (at.count <= 1) return;
     int cheapest = at.state[0].cost;
     for (int i = 1; i < at.count; ++i) cheapest = std::min(cheapest, at.state[i].cost);
@@ -343,6 +343,7 @@ void DrawRow(int row) {
     const int base = row * FrameStride;
     const int columns = Screen.visibleColumns;
     const int ends = columns + 1;  // the boundary of finished rows
+    if (std::memcmp(&Wanted[base], &Shown[base], sizeof(Look) * static_cast<std::size_t>(columns)) == 0) return;
     PrepareRow(row);
     const int first = NextChanged[0];
     if (first >= columns) return;
@@ -359,7 +360,9 @@ void DrawRow(int row) {
         const Look want = Wanted[base + b];
         if (want != Shown[base + b]) {
             OfferRenderings(b, b, want, Boundaries[b + 1]);
-            if (IsBlankLook(want)) {
+            // An erase starts where the run of this blank does, or after an
+            // unchanged cell of it.
+            if (IsBlankLook(want) && (b == 0 || Wanted[base + b - 1] != want || Shown[base + b - 1] == want)) {
                 const int end = RunEnd[b];
                 const int colour = BackgroundOf(want);
                 const bool toLineEnd = end == columns && (lastColumnIsTerminals || colour == BorderColour);
@@ -413,7 +416,10 @@ void DrawRow(int row) {
             case Step::Print: {
                 const int column = s.span;
                 const Rendering r = RenderingsOf(Wanted[base + column]).option[s.option];
-                MoveCursor(Out, At, termRow, Screen.originColumn + column, true);
+                const int termColumn = Screen.originColumn + column;
+                if (!At.known || At.pendingWrap || At.row != termRow || At.column != termColumn) {
+                    MoveCursor(Out, At, termRow, termColumn, true);
+                }
                 SetColours(r.foreground, r.background);
                 Append(Out, Cp437Utf8[r.character]);
                 AdvancePastGlyph(At, Screen.terminalColumns);
