@@ -3,9 +3,10 @@
 // rasterised first, then sent as fast as kitty reads them at the given
 // scale, either as the terminal backend sends them (16-colour PNG, after
 // the first only the changed rows, base64 in the escape codes) or as raw
-// RGB in a POSIX shared memory object per frame (t=s, only its name in the escape code). A DA1 at the
-// end is answered once kitty has read everything. Writes the wall time,
-// this program's CPU time and the bytes written to RESULT.
+// RGB in a POSIX shared memory object per frame (t=s, only its name in the
+// escape code). A DA1 at the end is answered once kitty has read
+// everything. Writes the wall time, this program's CPU time and the bytes
+// written to RESULT.
 //   bench_kitty_transfer direct|shm SCALE RESULT
 
 #include <fcntl.h>

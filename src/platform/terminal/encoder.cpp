@@ -13,12 +13,12 @@
 //    row by row as the changed glyphs' bytes plus a cursor motion per run
 //    of changed cells; shifts of one row either way are always weighed,
 //    others only where some changed row matches a shown row exactly.
-//  - A changed run of blanks is erased (ECH, or EL to the row's end) when
-//    that is cheaper than printing it.
-//  - Every other changed cell is reached by the cheapest cursor motion or by
-//    reprinting a few unchanged cells with the current colours, and drawn in
-//    whichever of its equivalent renderings needs the fewest colour bytes;
-//    a colour change sends only what changed, both colours in one SGR.
+//  - Each row with changed cells is drawn along the cheapest path a dynamic
+//    programme over the row finds (DrawRow): which cells to print in which
+//    of their equivalent renderings and colour orders, which runs of a
+//    blank to erase (ECH, or EL to the row's end), which unchanged cells to
+//    jump over (CUF) and which, across a gap of a few, to reprint. A colour
+//    change sends only what changed, both colours in one SGR.
 //  - REP is never used: tmux 3.3 ignores it after a UTF-8 glyph.
 #include "platform/terminal/encoder.h"
 
