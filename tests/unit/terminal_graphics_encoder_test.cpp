@@ -321,7 +321,8 @@ TEST(KittyEncoder, PngImagesAndBandEditsDecodeToThePicturesPlacedInTheirCell) {
             }
             ASSERT_TRUE(sent) << c.note;
             std::string_view stream = View(out);
-            if (f == 0) {
+            // A whole image comes behind the cursor motion to its cell.
+            if (f == 0 || stream.substr(0, 2) == "\x1b[") {
                 ASSERT_EQ(stream.substr(0, c.cursor.size()), c.cursor) << c.note;
                 stream.remove_prefix(c.cursor.size());
             }
@@ -358,8 +359,11 @@ TEST(KittyEncoder, PngImagesAndBandEditsDecodeToThePicturesPlacedInTheirCell) {
                 EXPECT_EQ(KittyImage::Key(keys, "y"), plan.pictureY + 184 * plan.sendScale) << c.note;
                 EXPECT_EQ(image.lastHeight, 8 * plan.sendScale) << c.note;
             }
-            if (f > 0) {
-                EXPECT_EQ(keys.substr(0, 3), "a=f") << c.note << ": later frames edit the image";
+            if (f == 1) {
+                EXPECT_EQ(keys.substr(0, 3), "a=f") << c.note << ": a small change edits the image";
+            }
+            if (keys.substr(0, 3) == "a=f") {
+                EXPECT_EQ(chunks, 1) << c.note << ": an edit fits one chunk (kitty loses longer ones)";
             }
             ASSERT_EQ(image.width, plan.width);
             // The picture where the plan puts it, black around it.

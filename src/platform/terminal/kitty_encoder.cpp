@@ -14,7 +14,9 @@
 //    not moved (C=1).
 //  - Any later frame sends only the band of rows from the first that
 //    differs from the picture on screen to the last, written over the image
-//    on screen in place (a=f on its root frame r=1, X=1: no blending).
+//    on screen in place (a=f on its root frame r=1, X=1: no blending), when
+//    that fits one chunk; a larger band goes as a whole image (a=T), as
+//    kitty 0.26.5 shows a frame edit in several chunks stretched.
 //  - Nothing is ever answered (q=2), so no reply reaches the keyboard.
 //  - Base64 in chunks of at most 4096 characters, m=1 on all but the last,
 //    which carry only the m key.
@@ -47,6 +49,9 @@ constexpr int MaxImageWidth = PictureWidth * MaxScale;
 // more (see bench_encoder_walk).
 constexpr int DeflateLevel = 6;
 
+// Raw bytes a chunk carries: 4096 base64 characters.
+constexpr std::size_t ChunkBytes = 3072;
+
 // The PNG: room for its header in front, then the IDAT chunk and IEND. The
 // header is written last, right before the IDAT chunk, once the palette's
 // length is known.
@@ -55,6 +60,9 @@ std::array<std::uint8_t, 4 << 20> Png;
 // One image row: its filter byte and packed pixels; and as colour numbers.
 std::array<std::uint8_t, 1 + MaxImageWidth / 2 + 1> PackedRow;
 std::array<std::uint8_t, MaxImageWidth + 1> IndexRow;
+
+// The size of the last whole image sent, to judge bands by.
+std::size_t LastWholeBytes = 0;
 
 z_stream Stream{};
 bool StreamReady = false;
@@ -129,8 +137,9 @@ std::size_t PackRow(int width) {
 }
 
 // The region of the plan's image as a PNG in Png; its bytes, or an empty
-// span when it does not fit.
-std::span<const std::uint8_t> EncodePng(IndexPicture picture, const KittyPlan& plan, const Region& region) {
+// span when it does not fit in `limit` bytes (the compressor stops there).
+std::span<const std::uint8_t> EncodePng(IndexPicture picture, const KittyPlan& plan, const Region& region,
+                                        std::size_t limit) {
     if (!StreamReady) {
         if (deflateInit(&Stream, DeflateLevel) != Z_OK) return {};
         StreamReady = true;
@@ -140,7 +149,9 @@ std::span<const std::uint8_t> EncodePng(IndexPicture picture, const KittyPlan& p
     std::uint8_t* const idat = Png.data() + HeaderRoom;
     std::memcpy(idat + 4, "IDAT", 4);
     Stream.next_out = idat + 8;
-    Stream.avail_out = static_cast<uInt>(Png.size() - HeaderRoom - 8 - 4 - 12);
+    // The header takes at most HeaderRoom, the chunks around the data 24.
+    const std::size_t room = std::min(Png.size(), limit) - HeaderRoom - 8 - 4 - 12;
+    Stream.avail_out = static_cast<uInt>(room);
     int largest = 0;
     std::size_t rowBytes = 0;
     for (int y = region.top; y < region.top + region.height; ++y) {
@@ -211,9 +222,6 @@ void AppendBase64(ByteBuffer& out, const std::uint8_t* data, std::size_t size) {
     }
     out.length = static_cast<std::size_t>(to - out.data);
 }
-
-// Raw bytes a chunk carries: 4096 base64 characters.
-constexpr std::size_t ChunkBytes = 3072;
 
 // The payload in chunks behind the first chunk's keys (already appended,
 // after "ESC _ G").
@@ -286,9 +294,19 @@ bool AppendKittyImage(ByteBuffer& out, IndexPicture picture, std::span<const std
         while (!rowDiffers(lastRow)) --lastRow;
     }
     const std::size_t start = out.length;
-    if (fresh) {
-        const std::span<const std::uint8_t> png = EncodePng(picture, plan, {0, 0, plan.width, plan.height});
+    std::span<const std::uint8_t> png;
+    Region band{plan.pictureX, plan.pictureY + firstRow * plan.sendScale, PictureWidth * plan.sendScale,
+                (lastRow + 1 - firstRow) * plan.sendScale};
+    // A band that the last whole image says would not fit one chunk is not
+    // tried: the whole image goes at once.
+    const std::size_t bandEstimate = LastWholeBytes * static_cast<std::size_t>(lastRow + 1 - firstRow) / PictureHeight;
+    if (!fresh && bandEstimate <= ChunkBytes) png = EncodePng(picture, plan, band, ChunkBytes);
+    // kitty (0.26.5) loses a frame edit that comes in more than one chunk:
+    // the image is then shown stretched. Such a band goes as a whole image.
+    if (png.empty()) {
+        png = EncodePng(picture, plan, {0, 0, plan.width, plan.height}, Png.size());
         if (png.empty()) return false;
+        LastWholeBytes = png.size();
         escape::AppendCursorPosition(out, plan.row, plan.column);
         AppendKey(out, "\x1b_Ga=T,f=100,i=", KittyImageId);
         AppendKey(out, ",p=", KittyPlacementId);
@@ -299,18 +317,13 @@ bool AppendKittyImage(ByteBuffer& out, IndexPicture picture, std::span<const std
             AppendKey(out, ",r=", plan.cellRows);
         }
         Append(out, ",C=1,q=2");
-        AppendChunks(out, png);
     } else {
-        const Region band{plan.pictureX, plan.pictureY + firstRow * plan.sendScale, PictureWidth * plan.sendScale,
-                          (lastRow + 1 - firstRow) * plan.sendScale};
-        const std::span<const std::uint8_t> png = EncodePng(picture, plan, band);
-        if (png.empty()) return false;
         AppendKey(out, "\x1b_Ga=f,r=1,i=", KittyImageId);
         if (band.left > 0) AppendKey(out, ",x=", band.left);
         if (band.top > 0) AppendKey(out, ",y=", band.top);
         Append(out, ",X=1,f=100,q=2");
-        AppendChunks(out, png);
     }
+    AppendChunks(out, png);
     if (out.overflowed) {
         out.length = start;
         return false;

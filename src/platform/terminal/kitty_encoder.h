@@ -50,8 +50,9 @@ KittyPlan PlanKittyImage(const PicturePlacement& place, const PixelArea& area, b
 
 // Appends the picture as kitty graphics: the whole image, transmitted and
 // placed at the plan's cell (cursor motion first), when shown is empty (a
-// fresh screen), or only the band of rows that differ from shown, written
-// into the image on screen. False, appending nothing, when picture equals
+// fresh screen) or the changed band would take more than one chunk, or
+// else only the band of rows that differ from shown, written into the
+// image on screen. False, appending nothing, when picture equals
 // shown or the image does not fit out.
 bool AppendKittyImage(ByteBuffer& out, IndexPicture picture, std::span<const std::uint8_t> shown,
                       const KittyPlan& plan);
