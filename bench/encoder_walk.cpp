@@ -6,27 +6,37 @@
 // scroll, and where the bytes go. Then the same frames as pictures: sixel
 // and kitty graphics at 1x and 2x, bytes and encoding microseconds a frame
 // (the rasteriser's cost apart), as the terminal backend sends them.
-//   bench_encoder_walk [SCRIPT] [--sixel-stream FILE]
-// (default: the walk in the source tree); --sixel-stream also writes the
-// walk's sixel frames at 1x, as sent, to FILE (bench/sixel_xterm.sh plays
-// it to xterm).
+//   bench_encoder_walk [SCRIPT] [--part cells|pictures|sixel|kitty]
+//                      [--sixel-stream FILE] [--png-dir DIR]
+// (default: the walk in the source tree, every part); --sixel-stream also
+// writes the walk's sixel frames at 1x, as sent, to FILE, and --png-dir
+// every changed picture as a PNG (bench/sixel_xterm.sh plays the one and
+// libsixel's sixel of the others to xterm). Kitty streams are read back
+// (libpng) and compared with the pictures: "0 wrong" frames.
 
 #include <time.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "assets/data_files.h"
 #include "display/canvas.h"
 #include "display/cell_raster.h"
+#include "display/console_palette.h"
 #include "platform/terminal/encoder.h"
+#include "platform/terminal/kitty_encoder.h"
 #include "platform/terminal/layout.h"
 #include "platform/terminal/picture_frames.h"
 #include "platform/terminal/wide_cells.h"
+#include "cell_encoder_before.h"
+#include "picture_check.h"
 #include "walk_frames.h"
 
 namespace {
@@ -84,18 +94,27 @@ struct Figures {
 
 // Encodes the frames in a screen that starts blank; the first frame (the
 // full redraw) counts like any other.
-Figures Encode(const std::vector<display::CellBuffer>& frames, CellWidth width, bool truecolor) {
+// The cell encoder, now or as it was before the row search.
+struct CellEncoder {
+    void (*reset)(const platform::terminal::Layout&, bool, CellWidth);
+    std::string_view (*encode)(const display::ConsoleCell*);
+};
+constexpr CellEncoder Current{platform::terminal::ResetEncoder, platform::terminal::EncodeFrame};
+constexpr CellEncoder Before{platform::terminal::before::ResetEncoder, platform::terminal::before::EncodeFrame};
+
+Figures Encode(const std::vector<display::CellBuffer>& frames, CellWidth width, bool truecolor,
+               const CellEncoder& encoder) {
     const auto layout = platform::terminal::ComputeLayout(platform::terminal::FrameColumns(width), display::ScreenRows,
                                                           platform::terminal::FrameColumns(width), display::ScreenRows);
     Figures figures{0, 1e30, 0, {}};
     for (int round = 0; round < 5; ++round) {
-        platform::terminal::ResetEncoder(layout, truecolor, width);
+        encoder.reset(layout, truecolor, width);
         std::size_t bytes = 0;
         int scrolls = 0;
         Breakdown breakdown;
         const double start = CpuMicroseconds();
         for (const auto& frame : frames) {
-            const std::string_view out = platform::terminal::EncodeFrame(frame.data());
+            const std::string_view out = encoder.encode(frame.data());
             bytes += out.size();
             scrolls += Scrolls(out) ? 1 : 0;
             if (round == 0) AddBreakdown(out, breakdown);
@@ -114,43 +133,175 @@ Figures Encode(const std::vector<display::CellBuffer>& frames, CellWidth width, 
     return figures;
 }
 
-// The walk as pictures through the terminal backend's picture frames, at
-// scale, placed at the top left; the stream goes to streamOut when given.
-void EncodePictures(const std::vector<display::CellBuffer>& frames, platform::terminal::PictureFormat format,
-                    int scale, std::FILE* streamOut) {
-    using namespace platform::terminal;
-    const PixelArea area{display::PictureWidth * scale, display::PictureHeight * scale, 8 * scale, 8 * scale};
-    const PicturePlacement place = PlacePicture(area, 0, 0, format == PictureFormat::Sixel ? SixelBandHeight : 1);
+// The rasterised walk, one picture after the other.
+std::vector<std::uint8_t> Rasterise(const std::vector<display::CellBuffer>& frames, double& usPerFrame) {
     std::vector<std::uint8_t> pictures(frames.size() * display::PicturePixels);
-    double rasterUs = 1e30;
+    usPerFrame = 1e30;
     for (int round = 0; round < 3; ++round) {
         const double start = CpuMicroseconds();
         for (std::size_t f = 0; f < frames.size(); ++f) {
             display::RasteriseIndices(frames[f], display::CellFont,
                                       std::span(&pictures[f * display::PicturePixels], display::PicturePixels));
         }
-        rasterUs = std::min(rasterUs, (CpuMicroseconds() - start) / static_cast<double>(frames.size()));
+        usPerFrame = std::min(usPerFrame, (CpuMicroseconds() - start) / static_cast<double>(frames.size()));
     }
+    return pictures;
+}
+
+const std::uint8_t* PictureAt(const std::vector<std::uint8_t>& pictures, std::size_t frame) {
+    return &pictures[frame * display::PicturePixels];
+}
+
+// The text area of a terminal at scale: whole cells of 8x16 and 9x19
+// pixels, the picture's pixels and one cell more each way, so a kitty that
+// enlarges has room for its padded cells.
+platform::terminal::PixelArea AreaAt(int scale, int cellWidth, int cellHeight) {
+    const int columns = (display::PictureWidth * scale + cellWidth - 1) / cellWidth + 1;
+    const int rows = (display::PictureHeight * scale + cellHeight - 1) / cellHeight + 1;
+    return {columns * cellWidth, rows * cellHeight, cellWidth, cellHeight};
+}
+
+// The walk as pictures through the terminal backend's picture frames, at
+// scale in an area of cellWidth x cellHeight cells; the stream goes to
+// streamOut when given. Kitty streams are read back and checked.
+void EncodePictures(const std::vector<std::uint8_t>& pictures, platform::terminal::PictureFormat format, int scale,
+                    bool terminalEnlarges, std::FILE* streamOut, const char* label) {
+    using namespace platform::terminal;
+    const std::size_t count = pictures.size() / display::PicturePixels;
+    const bool sixel = format == PictureFormat::Sixel;
+    const PixelArea area = sixel ? PixelArea{display::PictureWidth * scale, display::PictureHeight * scale, 8 * scale, 8 * scale}
+                                 : AreaAt(scale, 9, 19);
+    const PicturePlacement place = PlacePicture(area, 0, 0, sixel ? SixelBandHeight : 1);
+    const KittyPlan plan = PlanKittyImage(place, area, terminalEnlarges);
     double best = 1e30, bytesPerFrame = 0;
     std::size_t largest = 0;
-    int sent = 0;
+    int sent = 0, wrongFrames = 0;
     for (int round = 0; round < 3; ++round) {
-        ResetPictureFrames(format, place);
+        ResetPictureFrames(format, place, area, terminalEnlarges);
+        KittyModel model;
         std::size_t bytes = 0;
+        double us = 0;
         sent = 0;
-        const double start = CpuMicroseconds();
-        for (std::size_t f = 0; f < frames.size(); ++f) {
-            const std::string_view out = EncodePictureFrame(IndexPicture(&pictures[f * display::PicturePixels], display::PicturePixels));
+        for (std::size_t f = 0; f < count; ++f) {
+            const double start = CpuMicroseconds();
+            const std::string_view out = EncodePictureFrame(IndexPicture(PictureAt(pictures, f), display::PicturePixels));
+            us += CpuMicroseconds() - start;
             bytes += out.size();
             largest = std::max(largest, out.size());
             sent += out.empty() ? 0 : 1;
             if (round == 0 && streamOut != nullptr) std::fwrite(out.data(), 1, out.size(), streamOut);
+            if (round == 0 && format == PictureFormat::Kitty) {
+                const bool read = model.Apply(out);
+                wrongFrames += !read || model.Differences(PictureAt(pictures, f), plan) != 0;
+            }
         }
-        best = std::min(best, (CpuMicroseconds() - start) / static_cast<double>(frames.size()));
-        bytesPerFrame = static_cast<double>(bytes) / static_cast<double>(frames.size());
+        best = std::min(best, us / static_cast<double>(count));
+        bytesPerFrame = static_cast<double>(bytes) / static_cast<double>(count);
     }
-    std::printf("%-6s %dx        %7.0f bytes/frame %7.1f us/frame (rasterising %.1f more), largest %zu, %d frames sent\n",
-                format == PictureFormat::Sixel ? "sixel" : "kitty", scale, bytesPerFrame, best, rasterUs, largest, sent);
+    std::printf("%-32s %7.0f bytes/frame %7.1f us/frame, largest %zu, %d frames sent", label, bytesPerFrame, best,
+                largest, sent);
+    if (format == PictureFormat::Kitty) std::printf(", %d wrong", wrongFrames);
+    std::printf("\n");
+}
+
+// Every picture that differs from the one before as DIR/NNNNN.png (24-bit),
+// for other encoders to take (bench/sixel_xterm.sh gives them to libsixel).
+void WritePngs(const std::vector<std::uint8_t>& pictures, const char* dir) {
+    const std::size_t count = pictures.size() / display::PicturePixels;
+    std::vector<std::uint8_t> rgb(display::PicturePixels * 3);
+    int written = 0;
+    for (std::size_t f = 0; f < count; ++f) {
+        const std::uint8_t* picture = PictureAt(pictures, f);
+        if (f > 0 && std::memcmp(picture, PictureAt(pictures, f - 1), display::PicturePixels) == 0) continue;
+        for (int p = 0; p < display::PicturePixels; ++p) {
+            const std::uint32_t c = display::ConsolePalette[picture[p] & 15];
+            rgb[3 * p] = static_cast<std::uint8_t>(c >> 16);
+            rgb[3 * p + 1] = static_cast<std::uint8_t>(c >> 8);
+            rgb[3 * p + 2] = static_cast<std::uint8_t>(c);
+        }
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = display::PictureWidth;
+        image.height = display::PictureHeight;
+        image.format = PNG_FORMAT_RGB;
+        char path[4096];
+        std::snprintf(path, sizeof path, "%s/%05d.png", dir, written++);
+        if (png_image_write_to_file(&image, path, 0, rgb.data(), 0, nullptr) == 0) std::perror(path);
+    }
+}
+
+// Kitty as it was sent before, for comparison: the enlarged picture as
+// 24-bit RGB, zlib level 1, every changed frame whole.
+void EncodeKittyRgb(const std::vector<std::uint8_t>& pictures, int scale) {
+    const std::size_t count = pictures.size() / display::PicturePixels;
+    static std::vector<std::uint8_t> compressed(4 << 20), row(display::PictureWidth * 4 * 3);
+    z_stream stream{};
+    deflateInit(&stream, 1);
+    double best = 1e30, bytesPerFrame = 0;
+    for (int round = 0; round < 2; ++round) {
+        std::size_t bytes = 0;
+        const double start = CpuMicroseconds();
+        for (std::size_t f = 0; f < count; ++f) {
+            const std::uint8_t* picture = PictureAt(pictures, f);
+            if (f > 0 && std::memcmp(picture, PictureAt(pictures, f - 1), display::PicturePixels) == 0) continue;
+            deflateReset(&stream);
+            stream.next_out = compressed.data();
+            stream.avail_out = static_cast<uInt>(compressed.size());
+            for (int y = 0; y < display::PictureHeight; ++y) {
+                std::uint8_t* to = row.data();
+                for (int x = 0; x < display::PictureWidth; ++x) {
+                    const std::uint32_t rgb = display::ConsolePalette[picture[y * display::PictureWidth + x] & 15];
+                    for (int s = 0; s < scale; ++s) {
+                        *to++ = static_cast<std::uint8_t>(rgb >> 16);
+                        *to++ = static_cast<std::uint8_t>(rgb >> 8);
+                        *to++ = static_cast<std::uint8_t>(rgb);
+                    }
+                }
+                for (int s = 0; s < scale; ++s) {
+                    stream.next_in = row.data();
+                    stream.avail_in = static_cast<uInt>(to - row.data());
+                    deflate(&stream, y == display::PictureHeight - 1 && s == scale - 1 ? Z_FINISH : Z_NO_FLUSH);
+                }
+            }
+            // Base64, the chunks' keys and the cursor motion around it.
+            const std::size_t size = stream.total_out;
+            bytes += (size + 2) / 3 * 4 + (size + 3071) / 3072 * 10 + 60 + 16;
+        }
+        best = std::min(best, (CpuMicroseconds() - start) / static_cast<double>(count));
+        bytesPerFrame = static_cast<double>(bytes) / static_cast<double>(count);
+    }
+    deflateEnd(&stream);
+    char label[64];
+    std::snprintf(label, sizeof label, "kitty %dx before (RGB, zlib)", scale);
+    std::printf("%-32s %7.0f bytes/frame %7.1f us/frame\n", label, bytesPerFrame, best);
+}
+
+// Every changed frame as a whole PNG (no bands), for comparison.
+void EncodeKittyWhole(const std::vector<std::uint8_t>& pictures, int scale) {
+    using namespace platform::terminal;
+    const std::size_t count = pictures.size() / display::PicturePixels;
+    const PixelArea area = AreaAt(scale, 9, 19);
+    const KittyPlan plan = PlanKittyImage(PlacePicture(area, 0, 0, 1), area, false);
+    static std::vector<char> storage(6 << 20);
+    double best = 1e30, bytesPerFrame = 0;
+    for (int round = 0; round < 2; ++round) {
+        std::size_t bytes = 0;
+        double us = 0;
+        for (std::size_t f = 0; f < count; ++f) {
+            const std::uint8_t* picture = PictureAt(pictures, f);
+            if (f > 0 && std::memcmp(picture, PictureAt(pictures, f - 1), display::PicturePixels) == 0) continue;
+            ByteBuffer out = MakeByteBuffer(storage);
+            const double start = CpuMicroseconds();
+            AppendKittyImage(out, IndexPicture(picture, display::PicturePixels), {}, plan);
+            us += CpuMicroseconds() - start;
+            bytes += out.length;
+        }
+        best = std::min(best, us / static_cast<double>(count));
+        bytesPerFrame = static_cast<double>(bytes) / static_cast<double>(count);
+    }
+    char label[64];
+    std::snprintf(label, sizeof label, "kitty %dx PNG, whole pictures", scale);
+    std::printf("%-32s %7.0f bytes/frame %7.1f us/frame\n", label, bytesPerFrame, best);
 }
 
 }  // namespace
@@ -160,9 +311,15 @@ int main(int argc, char** argv) {
     if (chdir(GLYPHWERK_DATA_DIR "/..") != 0) std::perror(GLYPHWERK_DATA_DIR);
     const char* script = GLYPHWERK_SOURCE_DIR "/bench/show60.txt";
     const char* streamPath = nullptr;
+    const char* pngDir = nullptr;
+    std::string_view part = "all";
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--sixel-stream" && i + 1 < argc) {
             streamPath = argv[++i];
+        } else if (std::string_view(argv[i]) == "--png-dir" && i + 1 < argc) {
+            pngDir = argv[++i];
+        } else if (std::string_view(argv[i]) == "--part" && i + 1 < argc) {
+            part = argv[++i];
         } else {
             script = argv[i];
         }
@@ -171,25 +328,44 @@ int main(int argc, char** argv) {
     if (frames.empty()) return 1;
     std::printf("walk: %zu presented frames\n", frames.size());
     for (const CellWidth width : {CellWidth::Narrow, CellWidth::Wide}) {
+        if (part != "all" && part != "cells") break;
         for (const bool truecolor : {false, true}) {
-            const Figures f = Encode(frames, width, truecolor);
-            std::printf("%-6s %-10s %7.0f bytes/frame %7.1f us/frame %5d frames scroll\n",
-                        width == CellWidth::Wide ? "wide" : "narrow", truecolor ? "truecolor" : "16 colours",
-                        f.bytesPerFrame, f.usPerFrame, f.scrollFrames);
-            const Breakdown& b = f.perFrame;
-            std::printf("       a frame: glyphs %.0f, colours %.0f, motion %.0f, erases %.0f, scrolls %.0f, other %.0f\n",
-                        b.glyphs, b.colours, b.motion, b.erases, b.scrolls, b.other);
+            for (const bool before : {true, false}) {
+                const Figures f = Encode(frames, width, truecolor, before ? Before : Current);
+                std::printf("%-6s %-10s %-6s %7.0f bytes/frame %7.1f us/frame %5d frames scroll\n",
+                            width == CellWidth::Wide ? "wide" : "narrow", truecolor ? "truecolor" : "16 colours",
+                            before ? "before" : "now", f.bytesPerFrame, f.usPerFrame, f.scrollFrames);
+                const Breakdown& b = f.perFrame;
+                std::printf("       a frame: glyphs %.0f, colours %.0f, motion %.0f, erases %.0f, scrolls %.0f, other %.0f\n",
+                            b.glyphs, b.colours, b.motion, b.erases, b.scrolls, b.other);
+            }
         }
     }
+    if (part != "all" && part != "pictures" && part != "sixel" && part != "kitty") return 0;
     if (!assets::CheckCellFont()) return 1;
     std::FILE* stream = streamPath != nullptr ? std::fopen(streamPath, "wb") : nullptr;
     if (streamPath != nullptr && stream == nullptr) std::perror(streamPath);
-    for (const auto format : {platform::terminal::PictureFormat::Sixel, platform::terminal::PictureFormat::Kitty}) {
-        for (const int scale : {1, 2}) {
-            const bool streamThis = format == platform::terminal::PictureFormat::Sixel && scale == 1;
-            EncodePictures(frames, format, scale, streamThis ? stream : nullptr);
-        }
+    double rasterUs = 0;
+    const std::vector<std::uint8_t> pictures = Rasterise(frames, rasterUs);
+    std::printf("pictures (rasterising %.1f us/frame more; bytes and time a frame of the walk, unchanged ones 0):\n",
+                rasterUs);
+    if (pngDir != nullptr) WritePngs(pictures, pngDir);
+    using platform::terminal::PictureFormat;
+    if (part != "kitty") {
+        EncodePictures(pictures, PictureFormat::Sixel, 1, false, stream, "sixel 1x");
+        EncodePictures(pictures, PictureFormat::Sixel, 2, false, nullptr, "sixel 2x");
     }
+    if (part == "sixel") {
+        if (stream != nullptr) std::fclose(stream);
+        return 0;
+    }
+    for (const int scale : {1, 2}) {
+        EncodeKittyRgb(pictures, scale);
+        EncodeKittyWhole(pictures, scale);
+        EncodePictures(pictures, PictureFormat::Kitty, scale, false, nullptr,
+                       scale == 1 ? "kitty 1x (PNG, changed rows)" : "kitty 2x (PNG at 2x, changed rows)");
+    }
+    EncodePictures(pictures, PictureFormat::Kitty, 2, true, nullptr, "kitty 2x (PNG at 1x, kitty enlarges)");
     if (stream != nullptr) std::fclose(stream);
     return 0;
 }

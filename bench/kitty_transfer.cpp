@@ -1,11 +1,12 @@
 // Does kitty take the picture faster from shared memory? Run inside kitty
 // (bench/kitty_transfer.sh does, on a virtual X server): the walk's frames
 // rasterised first, then sent as fast as kitty reads them at the given
-// scale, either as the terminal backend sends them (zlib-compressed RGB,
-// base64 in the escape codes) or as raw RGB in a POSIX shared memory
-// object per frame (t=s, only its name in the escape code). A DA1 at the
-// end is answered once kitty has read everything. Writes the wall time,
-// this program's CPU time and the bytes written to RESULT.
+// scale, either as the terminal backend sends them (16-colour PNG, after
+// the first only the changed rows, base64 in the escape codes) or as raw
+// RGB in a POSIX shared memory object per frame (t=s, only its name in the
+// escape code). A DA1 at the end is answered once kitty has read
+// everything. Writes the wall time, this program's CPU time and the bytes
+// written to RESULT.
 //   bench_kitty_transfer direct|shm SCALE RESULT
 
 #include <fcntl.h>
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
     static std::vector<char> storage(8 << 20);
     const platform::terminal::PixelArea area{display::PictureWidth * scale, display::PictureHeight * scale, 8, 16};
     const platform::terminal::PicturePlacement place = platform::terminal::PlacePicture(area, 0, 0, 1);
+    const platform::terminal::KittyPlan plan = platform::terminal::PlanKittyImage(place, area, false);
     std::size_t bytes = 0;
     int sent = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -121,12 +123,15 @@ int main(int argc, char** argv) {
         const std::uint8_t* picture = &pictures[f * display::PicturePixels];
         // Frames that repeat the last one are not sent, as in the show.
         if (last != nullptr && std::memcmp(picture, last, display::PicturePixels) == 0) continue;
+        const std::uint8_t* lastShown = last;
         last = picture;
         ByteBuffer out = platform::terminal::MakeByteBuffer(storage);
         if (shared) {
             SendShared(out, picture, scale, static_cast<int>(f));
         } else {
-            platform::terminal::AppendKittyImage(out, platform::terminal::IndexPicture(picture, display::PicturePixels), {}, place);
+            const std::span<const std::uint8_t> shown =
+                sent == 0 ? std::span<const std::uint8_t>() : std::span<const std::uint8_t>(lastShown, display::PicturePixels);
+            platform::terminal::AppendKittyImage(out, platform::terminal::IndexPicture(picture, display::PicturePixels), shown, plan);
         }
         WriteAll(View(out));
         bytes += out.length;

@@ -1,14 +1,17 @@
 // The sixel and kitty encoders, read back: each stream is decoded here (a
 // small sixel painter that keeps unsent pixels, as a terminal does; kitty's
-// chunks through base64 and zlib) and must give the rasteriser's picture,
-// enlarged and placed, for a run of frames: the first in full, a change of
-// one cell that sends only its bands, a picture change everywhere, and an
-// unchanged frame that sends nothing.
+// chunks through base64 and libpng, painted as kitty paints whole images and
+// band edits) and must give the rasteriser's picture, enlarged and placed,
+// for a run of frames: the first in full, a change of one cell that sends
+// only its bands or rows, a picture change everywhere, and an unchanged
+// frame that sends nothing.
 
 #include <gtest/gtest.h>
-#include <zlib.h>
+#include <png.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <string_view>
@@ -226,27 +229,91 @@ std::vector<std::uint8_t> Base64Decode(std::string_view text) {
     return bytes;
 }
 
-TEST(KittyEncoder, ImagesDecodeToTheEnlargedPicturesPlacedInTheirCell) {
+// Kitty's image as console colours (Unpainted where no palette colour),
+// painted by whole images (a=T) and band edits (a=f) read back with libpng.
+struct KittyImage {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;
+    int lastHeight = 0;  // of the last PNG painted
+
+    static int Key(const std::string& keys, const std::string& name) {
+        const std::string all = "," + keys;
+        const std::size_t at = all.find("," + name + "=");
+        return at == std::string::npos ? -1 : std::atoi(all.c_str() + at + name.size() + 2);
+    }
+
+    void Paint(const std::string& keys, const std::vector<std::uint8_t>& png) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_NE(png_image_begin_read_from_memory(&image, png.data(), png.size()), 0) << image.message;
+        EXPECT_EQ(image.format & PNG_FORMAT_FLAG_COLORMAP, PNG_FORMAT_FLAG_COLORMAP) << "a palette image";
+        image.format = PNG_FORMAT_RGB;
+        std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+        ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0) << image.message;
+        const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+        lastHeight = h;
+        int x0 = 0, y0 = 0;
+        if (keys.rfind("a=T", 0) == 0) {
+            width = w;
+            height = h;
+            pixels.assign(static_cast<std::size_t>(w) * h, Unpainted);
+        } else {
+            ASSERT_EQ(keys.rfind("a=f,r=1,", 0), 0u) << "an edit of the root frame: " << keys;
+            EXPECT_EQ(Key(keys, "X"), 1) << "written over, not blended";
+            x0 = std::max(0, Key(keys, "x"));
+            y0 = std::max(0, Key(keys, "y"));
+            ASSERT_LE(x0 + w, width);
+            ASSERT_LE(y0 + h, height);
+        }
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+                const std::uint32_t value = p[0] << 16 | p[1] << 8 | p[2];
+                std::uint8_t colour = Unpainted;
+                for (int c = 0; c < 16; ++c) {
+                    if (display::ConsolePalette[c] == value) colour = static_cast<std::uint8_t>(c);
+                }
+                pixels[static_cast<std::size_t>(y0 + y) * width + x0 + x] = colour;
+            }
+        }
+    }
+};
+
+TEST(KittyEncoder, PngImagesAndBandEditsDecodeToThePicturesPlacedInTheirCell) {
     const std::vector<std::vector<std::uint8_t>> frames = Frames();
     const struct {
         platform::terminal::PixelArea area;
+        bool terminalEnlarges;
         std::string cursor;  // the cell, 1-based
-        std::string keys;    // size and offsets in the first chunk
+        std::string keys;    // the placement's keys in the first chunk
+        int width, height;   // the image sent
+        int pictureX, pictureY, sendScale;
         const char* note;
     } cases[] = {
-        {{640, 400, 8, 16}, "\x1b[H", "s=640,v=400,i=1,p=1,C=1,q=2", "1x, filling the area"},
-        {{1700, 1000, 9, 19}, "\x1b[6;24H", "s=1280,v=800,i=1,p=1,X=3,Y=5,C=1,q=2",
-         "2x, centred at (210, 100): cell (23, 5) and (3, 5) pixels in"},
-        {{3000, 2000, 9, 19}, "\x1b[11;25H", "s=2560,v=1600,i=1,p=1,X=4,Y=10,C=1,q=2",
+        {{640, 400, 8, 16}, false, "\x1b[H", "a=T,f=100,i=1,p=1,C=1,q=2", 640, 400, 0, 0, 1, "1x, filling the area"},
+        {{1700, 1000, 9, 19}, false, "\x1b[6;24H", "a=T,f=100,i=1,p=1,X=3,Y=5,C=1,q=2", 1280, 800, 0, 0, 2,
+         "2x sent at 2x, centred at (210, 100): cell (23, 5) and (3, 5) pixels in"},
+        {{1700, 1000, 9, 19}, true, "\x1b[6;24H", "a=T,f=100,i=1,p=1,c=144,r=44,C=1,q=2", 648, 418, 1, 2, 1,
+         "2x enlarged by kitty: 144x44 cells of 9x19 hold 648x418 pixels at 2x, the picture 1 and 2 in"},
+        {{3000, 2000, 9, 19}, false, "\x1b[11;25H", "a=T,f=100,i=1,p=1,X=4,Y=10,C=1,q=2", 2560, 1600, 0, 0, 4,
          "4x at (220, 200): cell (24, 10) and (4, 10) pixels in"},
+        {{1287, 817, 9, 19}, true, "\x1b[H", "a=T,f=100,i=1,p=1,X=3,Y=8,C=1,q=2", 1280, 800, 0, 0, 2,
+         "2x in an area with no room for kitty's whole cells: sent at 2x"},
     };
     for (const auto& c : cases) {
         const PicturePlacement place = platform::terminal::PlacePicture(c.area, 0, 0, 1);
+        const platform::terminal::KittyPlan plan = platform::terminal::PlanKittyImage(place, c.area, c.terminalEnlarges);
+        ASSERT_EQ(plan.width, c.width) << c.note;
+        ASSERT_EQ(plan.height, c.height) << c.note;
+        EXPECT_EQ(plan.pictureX, c.pictureX) << c.note;
+        EXPECT_EQ(plan.pictureY, c.pictureY) << c.note;
+        ASSERT_EQ(plan.sendScale, c.sendScale) << c.note;
         std::vector<char> storage(6 << 20);
         std::vector<std::uint8_t> shown;
+        KittyImage image;
         for (std::size_t f = 0; f < frames.size(); ++f) {
             platform::terminal::ByteBuffer out = platform::terminal::MakeByteBuffer(storage);
-            const bool sent = platform::terminal::AppendKittyImage(out, platform::terminal::IndexPicture(frames[f].data(), PicturePixels), shown, place);
+            const bool sent = platform::terminal::AppendKittyImage(out, platform::terminal::IndexPicture(frames[f].data(), PicturePixels), shown, plan);
             if (f == 3) {
                 EXPECT_FALSE(sent) << c.note << ": an unchanged frame sends nothing";
                 EXPECT_EQ(out.length, 0u);
@@ -254,10 +321,13 @@ TEST(KittyEncoder, ImagesDecodeToTheEnlargedPicturesPlacedInTheirCell) {
             }
             ASSERT_TRUE(sent) << c.note;
             std::string_view stream = View(out);
-            ASSERT_EQ(stream.substr(0, c.cursor.size()), c.cursor) << c.note;
-            stream.remove_prefix(c.cursor.size());
+            // A whole image comes behind the cursor motion to its cell.
+            if (f == 0 || stream.substr(0, 2) == "\x1b[") {
+                ASSERT_EQ(stream.substr(0, c.cursor.size()), c.cursor) << c.note;
+                stream.remove_prefix(c.cursor.size());
+            }
             // Chunks: ESC _ G keys ; payload ESC \, m=1 on all but the last.
-            std::string payload;
+            std::string payload, keys;
             int chunks = 0;
             bool more = true;
             while (more) {
@@ -265,37 +335,48 @@ TEST(KittyEncoder, ImagesDecodeToTheEnlargedPicturesPlacedInTheirCell) {
                 const std::size_t semicolon = stream.find(';');
                 const std::size_t end = stream.find("\x1b\\");
                 ASSERT_LT(semicolon, end);
-                const std::string keys(stream.substr(3, semicolon - 3));
+                const std::string chunkKeys(stream.substr(3, semicolon - 3));
                 if (chunks == 0) {
-                    EXPECT_EQ(keys.substr(0, 15), "a=T,f=24,o=z,s=") << keys;
-                    EXPECT_NE(keys.find(c.keys), std::string::npos) << c.note << ": " << keys;
+                    keys = chunkKeys;
+                    EXPECT_NE(keys.find(",q=2"), std::string::npos) << "answers silenced: " << keys;
+                    if (f == 0) {
+                        EXPECT_EQ(keys.substr(0, c.keys.size()), c.keys) << c.note;
+                    }
                 } else {
-                    EXPECT_EQ(keys.substr(0, 2), "m=") << "later chunks carry only m: " << keys;
+                    EXPECT_EQ(chunkKeys.substr(0, 2), "m=") << "later chunks carry only m: " << chunkKeys;
                 }
-                more = keys.find("m=1") != std::string::npos;
+                more = chunkKeys.find("m=1") != std::string::npos;
                 EXPECT_LE(end - semicolon - 1, 4096u);
                 payload += stream.substr(semicolon + 1, end - semicolon - 1);
                 stream.remove_prefix(end + 2);
                 ++chunks;
             }
             EXPECT_TRUE(stream.empty()) << c.note << ": bytes after the last chunk";
-            const std::vector<std::uint8_t> compressed = Base64Decode(payload);
-            const int width = PictureWidth * place.scale, height = PictureHeight * place.scale;
-            std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
-            uLongf size = rgb.size();
-            ASSERT_EQ(uncompress(rgb.data(), &size, compressed.data(), compressed.size()), Z_OK) << c.note;
-            ASSERT_EQ(size, rgb.size());
-            // Back to colour numbers through the palette, then compared.
-            std::vector<std::uint8_t> screen(static_cast<std::size_t>(width) * height, Unpainted);
-            for (std::size_t p = 0; p < screen.size(); ++p) {
-                const std::uint32_t value = rgb[3 * p] << 16 | rgb[3 * p + 1] << 8 | rgb[3 * p + 2];
-                for (int colour = 0; colour < 16; ++colour) {
-                    if (display::ConsolePalette[colour] == value) screen[p] = static_cast<std::uint8_t>(colour);
+            image.Paint(keys, Base64Decode(payload));
+            if (HasFatalFailure()) return;
+            if (f == 1) {
+                // Cell row 23 is picture rows 184..191: only those are sent.
+                EXPECT_EQ(KittyImage::Key(keys, "y"), plan.pictureY + 184 * plan.sendScale) << c.note;
+                EXPECT_EQ(image.lastHeight, 8 * plan.sendScale) << c.note;
+            }
+            if (f == 1) {
+                EXPECT_EQ(keys.substr(0, 3), "a=f") << c.note << ": a small change edits the image";
+            }
+            if (keys.substr(0, 3) == "a=f") {
+                EXPECT_EQ(chunks, 1) << c.note << ": an edit fits one chunk (kitty loses longer ones)";
+            }
+            ASSERT_EQ(image.width, plan.width);
+            // The picture where the plan puts it, black around it.
+            std::vector<std::uint8_t> want(static_cast<std::size_t>(plan.width) * plan.height, 0);
+            for (int y = 0; y < PictureHeight * plan.sendScale; ++y) {
+                for (int x = 0; x < PictureWidth * plan.sendScale; ++x) {
+                    want[static_cast<std::size_t>(plan.pictureY + y) * plan.width + plan.pictureX + x] =
+                        frames[f][(y / plan.sendScale) * PictureWidth + x / plan.sendScale];
                 }
             }
-            PicturePlacement origin = place;
-            origin.x = origin.y = 0;
-            ExpectPlaced(screen, width, frames[f], origin, c.note);
+            EXPECT_EQ(std::mismatch(want.begin(), want.end(), image.pixels.begin()).first - want.begin(),
+                      static_cast<std::ptrdiff_t>(want.size()))
+                << c.note << " frame " << f << ": the image differs from the picture";
             shown = frames[f];
         }
     }

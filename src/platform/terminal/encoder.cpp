@@ -13,12 +13,12 @@
 //    row by row as the changed glyphs' bytes plus a cursor motion per run
 //    of changed cells; shifts of one row either way are always weighed,
 //    others only where some changed row matches a shown row exactly.
-//  - A changed run of blanks is erased (ECH, or EL to the row's end) when
-//    that is cheaper than printing it.
-//  - Every other changed cell is reached by the cheapest cursor motion or by
-//    reprinting a few unchanged cells with the current colours, and drawn in
-//    whichever of its equivalent renderings needs the fewest colour bytes;
-//    a colour change sends only what changed, both colours in one SGR.
+//  - Each row with changed cells is drawn along the cheapest path a dynamic
+//    programme over the row finds (DrawRow): which cells to print in which
+//    of their equivalent renderings and colour orders, which runs of a
+//    blank to erase (ECH, or EL to the row's end), which unchanged cells to
+//    jump over (CUF) and which, across a gap of a few, to reprint. A colour
+//    change sends only what changed, both colours in one SGR.
 //  - REP is never used: tmux 3.3 ignores it after a UTF-8 glyph.
 #include "platform/terminal/encoder.h"
 
@@ -27,6 +27,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/terminal/cp437.h"
@@ -117,6 +118,8 @@ struct ColourSequence {
 std::array<ColourSequence, 16> ForegroundChange;
 std::array<ColourSequence, 16> BackgroundChange;
 std::array<ColourSequence, 256> BothChange;
+// The longest of them: any pen is this many bytes from any other.
+int LargestColourChange = 0;
 
 ColourSequence MakeColourSequence(int foreground, int background) {
     ColourSequence sequence{};
@@ -127,10 +130,14 @@ ColourSequence MakeColourSequence(int foreground, int background) {
 }
 
 void PrepareColourSequences() {
+    LargestColourChange = 0;
     for (int fg = 0; fg < 16; ++fg) {
         ForegroundChange[fg] = MakeColourSequence(fg, -1);
         BackgroundChange[fg] = MakeColourSequence(-1, fg);
-        for (int bg = 0; bg < 16; ++bg) BothChange[fg * 16 + bg] = MakeColourSequence(fg, bg);
+        for (int bg = 0; bg < 16; ++bg) {
+            BothChange[fg * 16 + bg] = MakeColourSequence(fg, bg);
+            LargestColourChange = std::max<int>(LargestColourChange, BothChange[fg * 16 + bg].length);
+        }
     }
 }
 
@@ -181,115 +188,259 @@ Renderings RenderingsOf(Look look) {
     return {{{{ch, fg, bg}, {ch, fg, bg}}}, 1};
 }
 
-int RenderingBytes(const Rendering& r, int penFg, int penBg) {
-    return ColourChangeBytes(r.foreground, r.background, penFg, penBg) +
-           static_cast<int>(Cp437Utf8[r.character].size());
-}
+// ---- drawing a row: the cheapest way through it ----
 
-// The rendering that costs the fewest bytes with the current pen. Ties are
-// not broken by looking ahead: on the plasma that saves a fifth of a
-// percent of the bytes for a tenth more time.
-Rendering ChooseRendering(Look look) {
-    const Renderings r = RenderingsOf(look);
-    if (r.count == 1) return r.option[0];
-    const int bytes0 = RenderingBytes(r.option[0], PenForeground, PenBackground);
-    const int bytes1 = RenderingBytes(r.option[1], PenForeground, PenBackground);
-    return bytes1 < bytes0 ? r.option[1] : r.option[0];
-}
+// A changed row is drawn along the cheapest path found by a dynamic
+// programme over the cells: at each column boundary the states are the
+// pens (colour pairs) the cursor can stand there with, each at the fewest
+// bytes that reach it. From a boundary before a changed cell the path
+// prints the cell in one of its renderings or, at a blank, erases the run
+// of that blank (ECH, or EL to the row's end) and moves on to the next
+// changed cell; before an unchanged cell it moves to the next changed one
+// (CUF) or, across a short gap, reprints the cell in any rendering. Only
+// states within one colour change of the cheapest are kept, and at most
+// MaxStates of them.
+constexpr int MaxStates = 6;
+constexpr int MaxGap = 4;
 
-// The rendering that redraws a cell as it is without a colour change, if
-// any: its glyph bytes, or -1.
-int ReprintChoice(Look look, Rendering& chosen) {
-    const Renderings r = RenderingsOf(look);
-    int best = -1;
-    for (int i = 0; i < r.count; ++i) {
-        if (ColourChangeBytes(r.option[i].foreground, r.option[i].background, PenForeground, PenBackground) != 0) {
-            continue;
-        }
-        const int bytes = static_cast<int>(Cp437Utf8[r.option[i].character].size());
-        if (best < 0 || bytes < best) {
-            best = bytes;
-            chosen = r.option[i];
-        }
-    }
-    return best;
-}
+enum class Step : std::uint8_t { Start, Print, Jump, Erase, EraseToEnd };
 
-// ---- reaching a cell ----
+struct PathState {
+    std::int8_t foreground;
+    std::int8_t background;
+    std::uint8_t option;     // Print: the rendering
+    Step step;               // how this state was reached
+    std::int16_t from;       // the boundary it came from
+    std::int8_t fromState;   // and the state there
+    std::int16_t span;       // Erase: cells erased
+    int cost;
+};
 
-// Gets the cursor to frame cell (row, column) before printing it, either by
-// moving or, when cheaper, by reprinting the few unchanged cells in between
-// with the current colours.
-void ReachCell(int row, int column) {
-    const int termRow = Screen.originRow + row;
-    const int termColumn = Screen.originColumn + column;
-    constexpr int MaxGap = 4;
-    const int gap = termColumn - At.column;
-    const int firstGapColumn = At.column - Screen.originColumn;
-    if (At.known && !At.pendingWrap && At.row == termRow && gap > 0 && gap <= MaxGap && firstGapColumn >= 0) {
-        const int base = row * FrameStride;
-        std::array<Rendering, MaxGap> reprint;
-        int bytes = 0;
-        for (int c = firstGapColumn; c < column && bytes >= 0; ++c) {
-            const int cell = ReprintChoice(Shown[base + c], reprint[c - firstGapColumn]);
-            bytes = cell < 0 ? -1 : bytes + cell;
-        }
-        if (bytes >= 0 && bytes < PlanMove(At, termRow, termColumn, true).bytes) {
-            for (int i = 0; i < gap; ++i) Append(Out, Cp437Utf8[reprint[i].character]);
-            At.column = termColumn;
+struct Boundary {
+    std::array<PathState, MaxStates> state;
+    int count;
+};
+
+// Boundaries 0..visible columns, and the row's end (states whose row is
+// done) after them.
+std::array<Boundary, FrameStride + 2> Boundaries;
+// Per column of the row: the next changed column at or after it (or the
+// visible columns), the end of the run of equal wanted looks it starts, and
+// the last changed column in that run (or -1).
+std::array<std::int16_t, FrameStride + 1> NextChanged;
+std::array<std::int16_t, FrameStride> RunEnd;
+std::array<std::int16_t, FrameStride> RunLastChanged;
+
+[[gnu::always_inline]] inline void Offer(Boundary& to, const PathState& candidate) {
+    int worst = 0;
+    for (int i = 0; i < to.count; ++i) {
+        PathState& s = to.state[i];
+        if (s.foreground == candidate.foreground && s.background == candidate.background) {
+            if (candidate.cost < s.cost) s = candidate;
             return;
         }
+        if (s.cost > to.state[worst].cost) worst = i;
     }
-    MoveCursor(Out, At, termRow, termColumn, true);
+    if (to.count < MaxStates) {
+        to.state[to.count++] = candidate;
+    } else if (candidate.cost < to.state[worst].cost) {
+        to.state[worst] = candidate;
+    }
 }
 
-// ---- blank runs ----
-
-// At a changed blank cell: when erasing the run of blanks it starts (ECH, or
-// EL up to the row's end) is cheaper than printing it, erase it and return
-// the cells done; otherwise 0. checkedUntil is set past the run, so a run is
-// weighed once.
-int TryErase(int row, int column, int& checkedUntil) {
-    const int base = row * FrameStride;
-    const Look look = Wanted[base + column];
-    const int colour = BackgroundOf(look);
-    int end = column;
-    int changed = 0;
-    int lastChanged = column;
-    while (end < Screen.visibleColumns && Wanted[base + end] == look) {
-        if (Shown[base + end] != look) {
-            ++changed;
-            lastChanged = end;
+// Every rendering of the cell at column from the states of boundary b. A
+// rendering that sets both colours leaves one pen whatever the state, so
+// only the cheapest way to it is offered.
+void OfferRenderings(int b, int column, Look look, Boundary& to) {
+    const Renderings r = RenderingsOf(look);
+    const Boundary& here = Boundaries[b];
+    for (int o = 0; o < r.count; ++o) {
+        const Rendering& option = r.option[o];
+        PathState next;
+        next.option = static_cast<std::uint8_t>(o);
+        next.step = Step::Print;
+        next.from = static_cast<std::int16_t>(b);
+        next.span = static_cast<std::int16_t>(column);
+        const int glyph = GlyphBytes[option.character];
+        if (option.foreground >= 0 && option.background >= 0) {
+            next.foreground = static_cast<std::int8_t>(option.foreground);
+            next.background = static_cast<std::int8_t>(option.background);
+            next.cost = INT32_MAX;
+            for (int k = 0; k < here.count; ++k) {
+                const PathState& s = here.state[k];
+                const int cost = s.cost + ColourChangeBytes(option.foreground, option.background, s.foreground, s.background);
+                if (cost < next.cost) {
+                    next.cost = cost;
+                    next.fromState = static_cast<std::int8_t>(k);
+                }
+            }
+            next.cost += glyph;
+            Offer(to, next);
+            continue;
         }
-        ++end;
+        for (int k = 0; k < here.count; ++k) {
+            const PathState& s = here.state[k];
+            next.foreground = static_cast<std::int8_t>(option.foreground >= 0 ? option.foreground : s.foreground);
+            next.background = static_cast<std::int8_t>(option.background >= 0 ? option.background : s.background);
+            next.fromState = static_cast<std::int8_t>(k);
+            next.cost = s.cost + glyph + ColourChangeBytes(option.foreground, option.background, s.foreground, s.background);
+            Offer(to, next);
+        }
     }
-    checkedUntil = end;
-    constexpr int MinChanged = 3;
-    if (changed < MinChanged) return 0;
+}
 
-    // EL also blanks whatever lies right of the frame: fine when nothing
-    // does, or when that border already has this colour.
-    const bool toLineEnd = end == Screen.visibleColumns &&
-                           (Screen.originColumn + Screen.visibleColumns == Screen.terminalColumns ||
-                            colour == BorderColour);
-    const int span = toLineEnd ? end - column : lastChanged + 1 - column;
-    const int colourBytes = ColourChangeBytes(-1, colour, PenForeground, PenBackground);
-    const int eraseBytes = toLineEnd ? static_cast<int>(escape::EraseToLineEnd.size())
-                                     : escape::EraseCharactersBytes(span) + escape::RelativeMoveBytes(span);
-    const int printBytes = PenBackground == colour ? changed
-                           : PenForeground == colour ? 3 * changed
-                                                     : colourBytes + changed;
-    if (colourBytes + eraseBytes >= printBytes) return 0;
-
-    MoveCursor(Out, At, Screen.originRow + row, Screen.originColumn + column, false);
-    SetColours(-1, colour);
-    if (toLineEnd) {
-        Append(Out, escape::EraseToLineEnd);
-    } else {
-        escape::AppendEraseCharacters(Out, span);
+// Drops the states more than one colour change dearer than the cheapest:
+// the cheapest reaches any pen for that.
+inline void Prune(Boundary& at) {
+    if (at.count <= 1) return;
+    int cheapest = at.state[0].cost;
+    for (int i = 1; i < at.count; ++i) cheapest = std::min(cheapest, at.state[i].cost);
+    int kept = 0;
+    for (int i = 0; i < at.count; ++i) {
+        if (at.state[i].cost <= cheapest + LargestColourChange) at.state[kept++] = at.state[i];
     }
-    for (int c = column; c < column + span; ++c) Shown[base + c] = look;
-    return span;
+    at.count = kept;
+}
+
+// Moves every state of boundary b on by a step to boundary `to`, at extra
+// bytes and with the background changed to `background` (or kept: -1).
+void OfferMoves(int b, int to, int bytes, Step step, int span, int background) {
+    const Boundary& here = Boundaries[b];
+    for (int k = 0; k < here.count; ++k) {
+        const PathState& s = here.state[k];
+        PathState next = s;
+        if (background >= 0) {
+            next.cost += ColourChangeBytes(-1, background, s.foreground, s.background);
+            next.background = static_cast<std::int8_t>(background);
+        }
+        next.cost += bytes;
+        next.step = step;
+        next.from = static_cast<std::int16_t>(b);
+        next.fromState = static_cast<std::int8_t>(k);
+        next.span = static_cast<std::int16_t>(span);
+        Offer(Boundaries[to], next);
+    }
+}
+
+void PrepareRow(int row) {
+    const int base = row * FrameStride;
+    const int columns = Screen.visibleColumns;
+    NextChanged[columns] = static_cast<std::int16_t>(columns);
+    for (int c = columns - 1; c >= 0; --c) {
+        const bool changed = Wanted[base + c] != Shown[base + c];
+        NextChanged[c] = changed ? static_cast<std::int16_t>(c) : NextChanged[c + 1];
+        if (c + 1 < columns && Wanted[base + c + 1] == Wanted[base + c]) {
+            RunEnd[c] = RunEnd[c + 1];
+            RunLastChanged[c] = changed && RunLastChanged[c + 1] < 0 ? static_cast<std::int16_t>(c) : RunLastChanged[c + 1];
+        } else {
+            RunEnd[c] = static_cast<std::int16_t>(c + 1);
+            RunLastChanged[c] = changed ? static_cast<std::int16_t>(c) : -1;
+        }
+    }
+}
+
+void DrawRow(int row) {
+    const int base = row * FrameStride;
+    const int columns = Screen.visibleColumns;
+    const int ends = columns + 1;  // the boundary of finished rows
+    if (std::memcmp(&Wanted[base], &Shown[base], sizeof(Look) * static_cast<std::size_t>(columns)) == 0) return;
+    PrepareRow(row);
+    const int first = NextChanged[0];
+    if (first >= columns) return;
+    for (int b = first; b <= ends; ++b) Boundaries[b].count = 0;
+    const int termRow = Screen.originRow + row;
+    PathState start{static_cast<std::int8_t>(PenForeground), static_cast<std::int8_t>(PenBackground), 0, Step::Start,
+                    -1, -1, 0, PlanMove(At, termRow, Screen.originColumn + first, true).bytes};
+    Offer(Boundaries[first], start);
+    const bool lastColumnIsTerminals = Screen.originColumn + columns == Screen.terminalColumns;
+
+    for (int b = first; b < columns; ++b) {
+        if (Boundaries[b].count == 0) continue;
+        Prune(Boundaries[b]);
+        const Look want = Wanted[base + b];
+        if (want != Shown[base + b]) {
+            OfferRenderings(b, b, want, Boundaries[b + 1]);
+            // An erase starts where the run of this blank does, or after an
+            // unchanged cell of it.
+            if (IsBlankLook(want) && (b == 0 || Wanted[base + b - 1] != want || Shown[base + b - 1] == want)) {
+                const int end = RunEnd[b];
+                const int colour = BackgroundOf(want);
+                const bool toLineEnd = end == columns && (lastColumnIsTerminals || colour == BorderColour);
+                const int span = toLineEnd ? end - b : RunLastChanged[b] + 1 - b;
+                if (span >= 2) {
+                    const int next = NextChanged[b + span];
+                    if (toLineEnd) {
+                        OfferMoves(b, ends, static_cast<int>(escape::EraseToLineEnd.size()), Step::EraseToEnd, span, colour);
+                    } else if (next >= columns) {
+                        OfferMoves(b, ends, escape::EraseCharactersBytes(span), Step::Erase, span, colour);
+                    } else {
+                        OfferMoves(b, next, escape::EraseCharactersBytes(span) + escape::RelativeMoveBytes(next - b),
+                                   Step::Erase, span, colour);
+                    }
+                }
+            }
+        } else {
+            const int next = NextChanged[b];
+            if (next >= columns) {
+                OfferMoves(b, ends, 0, Step::Jump, 0, -1);
+                continue;
+            }
+            OfferMoves(b, next, escape::RelativeMoveBytes(next - b), Step::Jump, 0, -1);
+            // Reprinting across a short gap: the gap's first boundary, or
+            // one reached by reprinting from it.
+            if (next - b <= MaxGap) OfferRenderings(b, b, want, Boundaries[b + 1]);
+        }
+    }
+    if (Boundaries[columns].count > 0) OfferMoves(columns, ends, 0, Step::Jump, 0, -1);
+
+    // The cheapest finished state, then its path back to the start.
+    Boundary& done = Boundaries[ends];
+    int best = 0;
+    for (int i = 1; i < done.count; ++i) {
+        if (done.state[i].cost < done.state[best].cost) best = i;
+    }
+    std::array<const PathState*, FrameStride + 2> path;
+    int steps = 0;
+    for (const PathState* s = &done.state[best];; s = &Boundaries[s->from].state[s->fromState]) {
+        path[steps++] = s;
+        if (s->step == Step::Start) break;
+    }
+    // Emitted from the start: every state says how it was reached.
+    for (int i = steps - 1; i >= 0; --i) {
+        const PathState& s = *path[i];
+        const int from = s.from;
+        switch (s.step) {
+            case Step::Start:
+            case Step::Jump:
+                break;  // the next print or erase moves the cursor
+            case Step::Print: {
+                const int column = s.span;
+                const Rendering r = RenderingsOf(Wanted[base + column]).option[s.option];
+                const int termColumn = Screen.originColumn + column;
+                if (!At.known || At.pendingWrap || At.row != termRow || At.column != termColumn) {
+                    MoveCursor(Out, At, termRow, termColumn, true);
+                }
+                SetColours(r.foreground, r.background);
+                Append(Out, Cp437Utf8[r.character]);
+                AdvancePastGlyph(At, Screen.terminalColumns);
+                Shown[base + column] = Wanted[base + column];
+                break;
+            }
+            case Step::Erase:
+            case Step::EraseToEnd: {
+                const Look look = Wanted[base + from];
+                MoveCursor(Out, At, termRow, Screen.originColumn + from, false);
+                SetColours(-1, BackgroundOf(look));
+                if (s.step == Step::EraseToEnd) {
+                    Append(Out, escape::EraseToLineEnd);
+                } else {
+                    escape::AppendEraseCharacters(Out, s.span);
+                }
+                for (int c = from; c < from + s.span; ++c) Shown[base + c] = look;
+                break;
+            }
+        }
+    }
 }
 
 // ---- scrolling ----
@@ -539,30 +690,7 @@ void StartFullRedraw() {
 }
 
 void DrawChangedCells() {
-    for (int row = 0; row < Screen.visibleRows; ++row) {
-        const int base = row * FrameStride;
-        int checkedUntil = 0;
-        int column = 0;
-        for (;;) {
-            while (column < Screen.visibleColumns && Wanted[base + column] == Shown[base + column]) ++column;
-            if (column >= Screen.visibleColumns) break;
-            const Look look = Wanted[base + column];
-            if (IsBlankLook(look) && column >= checkedUntil) {
-                const int erased = TryErase(row, column, checkedUntil);
-                if (erased > 0) {
-                    column += erased;
-                    continue;
-                }
-            }
-            ReachCell(row, column);
-            const Rendering r = ChooseRendering(look);
-            SetColours(r.foreground, r.background);
-            Append(Out, Cp437Utf8[r.character]);
-            AdvancePastGlyph(At, Screen.terminalColumns);
-            Shown[base + column] = look;
-            ++column;
-        }
-    }
+    for (int row = 0; row < Screen.visibleRows; ++row) DrawRow(row);
 }
 
 }  // namespace

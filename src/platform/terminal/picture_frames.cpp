@@ -13,6 +13,7 @@ namespace {
 
 PictureFormat Format = PictureFormat::Sixel;
 PicturePlacement Place;
+KittyPlan Kitty;
 // The picture on screen, valid when Known.
 std::array<std::uint8_t, display::PicturePixels> Shown;
 bool Known = false;
@@ -22,9 +23,11 @@ std::array<char, 6 << 20> FrameStorage;
 
 }  // namespace
 
-void ResetPictureFrames(PictureFormat format, const PicturePlacement& place) {
+void ResetPictureFrames(PictureFormat format, const PicturePlacement& place, const PixelArea& area,
+                        bool terminalEnlarges) {
     Format = format;
     Place = place;
+    Kitty = PlanKittyImage(place, area, terminalEnlarges);
     Known = false;
 }
 
@@ -42,7 +45,7 @@ std::string_view EncodePictureFrame(IndexPicture picture) {
     }
     bool sent = false;
     if (Format == PictureFormat::Kitty) {
-        sent = AppendKittyImage(out, picture, shown, Place);
+        sent = AppendKittyImage(out, picture, shown, Kitty);
     } else {
         // The image starts at the top-left corner; the cursor goes back
         // where it was.

@@ -13,9 +13,12 @@ namespace platform::terminal {
 
 enum class PictureFormat { Sixel, Kitty };
 
-// Starts over with this format and placement: the screen's content is
-// unknown, so the next frame clears it and sends the whole picture.
-void ResetPictureFrames(PictureFormat format, const PicturePlacement& place);
+// Starts over with this format and placement in this text area: the
+// screen's content is unknown, so the next frame clears it and sends the
+// whole picture. terminalEnlarges: the terminal is kitty itself, which
+// enlarges kitty images pixel-exact (see PlanKittyImage).
+void ResetPictureFrames(PictureFormat format, const PicturePlacement& place, const PixelArea& area = {},
+                        bool terminalEnlarges = false);
 
 // Forgets what the screen shows (after a resume, or a frame that was built
 // but never sent): the next frame is a full redraw.

@@ -104,12 +104,20 @@ void AskRoomForPicture() {
     RequestWindowSize(std::max(size.columns, columns), std::max(size.rows, rows));
 }
 
+// kitty itself (its terminfo name, passed on over SSH too) enlarges its
+// images by a whole number pixel-exact, so the picture goes at 1x and kitty
+// scales it; other terminals that draw kitty images get it at its scale.
+bool IsKittyItself() {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && std::string_view(term) == "xterm-kitty";
+}
+
 void ApplyPixelArea() {
     MeasurePixelArea();
     const bool sixel = Drawn == Drawing::Sixel;
     const PicturePlacement place = sixel ? PlacePicture(Area, SixelMaxWidth, SixelMaxHeight, SixelBandHeight)
                                          : PlacePicture(Area, 0, 0, 1);
-    ResetPictureFrames(sixel ? PictureFormat::Sixel : PictureFormat::Kitty, place);
+    ResetPictureFrames(sixel ? PictureFormat::Sixel : PictureFormat::Kitty, place, Area, IsKittyItself());
 }
 
 // Where the kitty query would show: tmux and screen take an APC string for
