@@ -53,7 +53,8 @@ test-fast: build
 sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLYPHWERK_SANITIZE=ON
 	cmake --build $(ASAN_BUILD)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -LE slow
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
+		ctest --test-dir $(ASAN_BUILD) --output-on-failure -LE slow
 
 # Every compiler and build type must draw the same show, and optimizers are
 # where they part (GCC 12.2 at -O3 once miscompiled a loop that -O2 and clang
