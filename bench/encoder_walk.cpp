@@ -332,7 +332,7 @@ int main(int argc, char** argv) {
         for (const bool truecolor : {false, true}) {
             for (const bool before : {true, false}) {
                 const Figures f = Encode(frames, width, truecolor, before ? Before : Current);
-                std::printf("%-6s %-10s %-6s %7.0f bytes/frame %7.1f us/frame %5d frames scroll\n",
+                std::printf("%-6s %-10s %-6s %7.1f bytes/frame %7.1f us/frame %5d frames scroll\n",
                             width == CellWidth::Wide ? "wide" : "narrow", truecolor ? "truecolor" : "16 colours",
                             before ? "before" : "now", f.bytesPerFrame, f.usPerFrame, f.scrollFrames);
                 const Breakdown& b = f.perFrame;

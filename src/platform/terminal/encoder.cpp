@@ -120,6 +120,10 @@ std::array<ColourSequence, 16> BackgroundChange;
 std::array<ColourSequence, 256> BothChange;
 // The longest of them: any pen is this many bytes from any other.
 int LargestColourChange = 0;
+// Their lengths alone, for the search.
+std::array<std::uint8_t, 16> ForegroundBytes;
+std::array<std::uint8_t, 16> BackgroundBytes;
+std::array<std::uint8_t, 256> BothBytes;
 
 ColourSequence MakeColourSequence(int foreground, int background) {
     ColourSequence sequence{};
@@ -134,8 +138,11 @@ void PrepareColourSequences() {
     for (int fg = 0; fg < 16; ++fg) {
         ForegroundChange[fg] = MakeColourSequence(fg, -1);
         BackgroundChange[fg] = MakeColourSequence(-1, fg);
+        ForegroundBytes[fg] = ForegroundChange[fg].length;
+        BackgroundBytes[fg] = BackgroundChange[fg].length;
         for (int bg = 0; bg < 16; ++bg) {
             BothChange[fg * 16 + bg] = MakeColourSequence(fg, bg);
+            BothBytes[fg * 16 + bg] = BothChange[fg * 16 + bg].length;
             LargestColourChange = std::max<int>(LargestColourChange, BothChange[fg * 16 + bg].length);
         }
     }
@@ -154,11 +161,6 @@ const ColourSequence* ColourChange(int foreground, int background, int penFg, in
     return nullptr;
 }
 
-int ColourChangeBytes(int foreground, int background, int penFg, int penBg) {
-    const ColourSequence* change = ColourChange(foreground, background, penFg, penBg);
-    return change != nullptr ? change->length : 0;
-}
-
 void SetColours(int foreground, int background) {
     const ColourSequence* change = ColourChange(foreground, background, PenForeground, PenBackground);
     if (change == nullptr) return;
@@ -175,45 +177,44 @@ struct Rendering {
     int background;  // -1: any
 };
 
-struct Renderings {
-    std::array<Rendering, 2> option;
-    int count;
-};
-
-Renderings RenderingsOf(Look look) {
+// A look's first rendering is itself (a blank as a space in its colour);
+// the other, where there is one, is the same picture the other way round:
+// a blank as a full block, a half block as its opposite half with the
+// colours swapped.
+Rendering RenderingOf(Look look, bool other) {
     const int ch = CharacterOf(look), fg = ForegroundOf(look), bg = BackgroundOf(look);
-    if (ch == 32) return {{{{32, -1, bg}, {FullBlockChar, bg, -1}}}, 2};
-    if (ch == LowerHalfChar) return {{{{LowerHalfChar, fg, bg}, {UpperHalfChar, bg, fg}}}, 2};
-    if (ch == LeftHalfChar) return {{{{LeftHalfChar, fg, bg}, {RightHalfChar, bg, fg}}}, 2};
-    return {{{{ch, fg, bg}, {ch, fg, bg}}}, 1};
+    if (!other) return ch == 32 ? Rendering{32, -1, bg} : Rendering{ch, fg, bg};
+    if (ch == 32) return {FullBlockChar, bg, -1};
+    return {ch == LowerHalfChar ? UpperHalfChar : RightHalfChar, bg, fg};
 }
 
-// ---- drawing a row: the cheapest way through it ----
+// ---- drawing the changed rows: the cheapest way through them ----
 
-// A changed row is drawn along the cheapest path found by a dynamic
-// programme over the cells: at each column boundary the states are the
-// pens (colour pairs) the cursor can stand there with, each at the fewest
-// bytes that reach it. From a boundary before a changed cell the path
-// prints the cell in one of its renderings or, at a blank, erases the run
-// of that blank (ECH, or EL to the row's end) and moves on to the next
-// changed cell; before an unchanged cell it moves to the next changed one
-// (CUF) or, across a short gap, reprints the cell in any rendering. Only
-// states within one colour change of the cheapest are kept, and at most
-// MaxStates of them.
+// The changed rows are drawn along the cheapest path a dynamic programme
+// over the whole frame finds. At each column boundary of a changed row the
+// states are the pens (colour pairs) the cursor can stand there with, each
+// at the fewest bytes that reach it. From a boundary before a changed cell
+// the path prints the cell in one of its renderings or, at a blank, erases
+// the run of that blank (ECH, or EL to the row's end) and moves on to the
+// next changed cell; before an unchanged cell it moves to the next changed
+// one (CUF) or, across a short gap, reprints the cell in any rendering. A
+// row's finished states carry their pens, and the motion to the next
+// changed row's first changed cell, into that row's start: how a row ends
+// is chosen for what the next one needs. Only states within one colour
+// change of the cheapest are kept, and at most MaxStates of them.
 constexpr int MaxStates = 6;
 constexpr int MaxGap = 4;
 
-enum class Step : std::uint8_t { Start, Print, Jump, Erase, EraseToEnd };
+enum class Step : std::uint8_t { Start, Print, PrintOther, Jump, Erase, EraseToEnd };
 
 struct PathState {
+    std::int32_t cost;
+    std::int16_t from;      // the boundary it came from (Start: none)
+    std::int16_t span;      // Erase: cells erased
+    std::int8_t fromState;  // the state there (Start: in the previous changed row's end)
     std::int8_t foreground;
     std::int8_t background;
-    std::uint8_t option;     // Print: the rendering
-    Step step;               // how this state was reached
-    std::int16_t from;       // the boundary it came from
-    std::int8_t fromState;   // and the state there
-    std::int16_t span;       // Erase: cells erased
-    int cost;
+    Step step;              // how this state was reached
 };
 
 struct Boundary {
@@ -221,15 +222,29 @@ struct Boundary {
     int count;
 };
 
-// Boundaries 0..visible columns, and the row's end (states whose row is
-// done) after them.
-std::array<Boundary, FrameStride + 2> Boundaries;
-// Per column of the row: the next changed column at or after it (or the
-// visible columns), the end of the run of equal wanted looks it starts, and
-// the last changed column in that run (or -1).
+// Per frame row: boundaries 0..visible columns, then the row's end (states
+// whose row is done) after them. Kept for the whole frame: the path is
+// read back from the last changed row's end.
+constexpr int RowBoundaries = FrameStride + 2;
+std::array<std::array<Boundary, RowBoundaries>, ScreenRows> Boundaries;
+// Per frame row: its first changed column (visible columns if none).
+std::array<std::int16_t, ScreenRows> FirstChanged;
+// The changed rows in order, and the end state each one's path leaves by.
+std::array<std::int16_t, ScreenRows> ChangedRows;
+std::array<std::int8_t, ScreenRows> PathEnd;
+// Per column of the row being searched: the next changed column at or
+// after it (or the visible columns), the end of the run of equal wanted
+// looks it starts, and the last changed column in that run (or -1).
 std::array<std::int16_t, FrameStride + 1> NextChanged;
 std::array<std::int16_t, FrameStride> RunEnd;
 std::array<std::int16_t, FrameStride> RunLastChanged;
+
+
+// Bytes of the colour change from pen (fromFg, fromBg) to (fg, bg).
+inline int ChangeBytes(int fromFg, int fromBg, int fg, int bg) {
+    if (fromFg == fg) return fromBg == bg ? 0 : BackgroundBytes[bg];
+    return fromBg == bg ? ForegroundBytes[fg] : BothBytes[fg * 16 + bg];
+}
 
 [[gnu::always_inline]] inline void Offer(Boundary& to, const PathState& candidate) {
     int worst = 0;
@@ -248,51 +263,50 @@ std::array<std::int16_t, FrameStride> RunLastChanged;
     }
 }
 
-// Every rendering of the cell at column from the states of boundary b. A
-// rendering that sets both colours leaves one pen whatever the state, so
+// A rendering that sets both colours leaves one pen whatever the state, so
 // only the cheapest way to it is offered.
-void OfferRenderings(int b, int column, Look look, Boundary& to) {
-    const Renderings r = RenderingsOf(look);
-    const Boundary& here = Boundaries[b];
-    for (int o = 0; o < r.count; ++o) {
-        const Rendering& option = r.option[o];
-        PathState next;
-        next.option = static_cast<std::uint8_t>(o);
-        next.step = Step::Print;
-        next.from = static_cast<std::int16_t>(b);
-        next.span = static_cast<std::int16_t>(column);
-        const int glyph = GlyphBytes[option.character];
-        if (option.foreground >= 0 && option.background >= 0) {
-            next.foreground = static_cast<std::int8_t>(option.foreground);
-            next.background = static_cast<std::int8_t>(option.background);
-            next.cost = INT32_MAX;
-            for (int k = 0; k < here.count; ++k) {
-                const PathState& s = here.state[k];
-                const int cost = s.cost + ColourChangeBytes(option.foreground, option.background, s.foreground, s.background);
-                if (cost < next.cost) {
-                    next.cost = cost;
-                    next.fromState = static_cast<std::int8_t>(k);
-                }
-            }
-            next.cost += glyph;
-            Offer(to, next);
-            continue;
+[[gnu::always_inline]] inline void OfferFixedPen(const Boundary& here, int b, Boundary& to, int fg, int bg, int bytes,
+                                                 Step step) {
+    int best = here.state[0].cost + ChangeBytes(here.state[0].foreground, here.state[0].background, fg, bg);
+    int from = 0;
+    for (int k = 1; k < here.count; ++k) {
+        const PathState& s = here.state[k];
+        const int cost = s.cost + ChangeBytes(s.foreground, s.background, fg, bg);
+        if (cost < best) {
+            best = cost;
+            from = k;
         }
+    }
+    Offer(to, {best + bytes, static_cast<std::int16_t>(b), 0, static_cast<std::int8_t>(from),
+               static_cast<std::int8_t>(fg), static_cast<std::int8_t>(bg), step});
+}
+
+// Both renderings of the wanted look at column b, from the states there.
+void OfferRenderings(const Boundary& here, int b, Look look, Boundary& to) {
+    const int ch = CharacterOf(look), fg = ForegroundOf(look), bg = BackgroundOf(look);
+    if (ch == 32) {
+        // A space keeps the foreground, a full block the background.
+        const int blockBytes = GlyphBytes[FullBlockChar];
         for (int k = 0; k < here.count; ++k) {
             const PathState& s = here.state[k];
-            next.foreground = static_cast<std::int8_t>(option.foreground >= 0 ? option.foreground : s.foreground);
-            next.background = static_cast<std::int8_t>(option.background >= 0 ? option.background : s.background);
-            next.fromState = static_cast<std::int8_t>(k);
-            next.cost = s.cost + glyph + ColourChangeBytes(option.foreground, option.background, s.foreground, s.background);
-            Offer(to, next);
+            const auto from = static_cast<std::int8_t>(k);
+            Offer(to, {s.cost + 1 + (s.background == bg ? 0 : BackgroundBytes[bg]), static_cast<std::int16_t>(b), 0,
+                       from, s.foreground, static_cast<std::int8_t>(bg), Step::Print});
+            Offer(to, {s.cost + blockBytes + (s.foreground == bg ? 0 : ForegroundBytes[bg]), static_cast<std::int16_t>(b),
+                       0, from, static_cast<std::int8_t>(bg), s.background, Step::PrintOther});
         }
+        return;
+    }
+    OfferFixedPen(here, b, to, fg, bg, GlyphBytes[ch], Step::Print);
+    if (ch == LowerHalfChar || ch == LeftHalfChar) {
+        const int other = ch == LowerHalfChar ? UpperHalfChar : RightHalfChar;
+        OfferFixedPen(here, b, to, bg, fg, GlyphBytes[other], Step::PrintOther);
     }
 }
 
 // Drops the states more than one colour change dearer than the cheapest:
 // the cheapest reaches any pen for that.
 inline void Prune(Boundary& at) {
-    if (at.count <= 1) return;
     int cheapest = at.state[0].cost;
     for (int i = 1; i < at.count; ++i) cheapest = std::min(cheapest, at.state[i].cost);
     int kept = 0;
@@ -304,13 +318,12 @@ inline void Prune(Boundary& at) {
 
 // Moves every state of boundary b on by a step to boundary `to`, at extra
 // bytes and with the background changed to `background` (or kept: -1).
-void OfferMoves(int b, int to, int bytes, Step step, int span, int background) {
-    const Boundary& here = Boundaries[b];
+void OfferMoves(const Boundary& here, int b, Boundary& to, int bytes, Step step, int span, int background) {
     for (int k = 0; k < here.count; ++k) {
         const PathState& s = here.state[k];
         PathState next = s;
         if (background >= 0) {
-            next.cost += ColourChangeBytes(-1, background, s.foreground, s.background);
+            next.cost += s.background == background ? 0 : BackgroundBytes[background];
             next.background = static_cast<std::int8_t>(background);
         }
         next.cost += bytes;
@@ -318,7 +331,7 @@ void OfferMoves(int b, int to, int bytes, Step step, int span, int background) {
         next.from = static_cast<std::int16_t>(b);
         next.fromState = static_cast<std::int8_t>(k);
         next.span = static_cast<std::int16_t>(span);
-        Offer(Boundaries[to], next);
+        Offer(to, next);
     }
 }
 
@@ -339,27 +352,50 @@ void PrepareRow(int row) {
     }
 }
 
-void DrawRow(int row) {
+// Bytes that move the cursor from column b of the row (where a row's path
+// leaves it) to the first changed cell of frame row `next`; none if no
+// row follows.
+int MoveToNextRow(int termRow, int b, int next) {
+    if (next < 0) return 0;
+    Cursor cursor{termRow, Screen.originColumn + b, true, false};
+    if (cursor.column >= Screen.terminalColumns) cursor = {termRow, Screen.terminalColumns - 1, true, true};
+    return PlanMove(cursor, Screen.originRow + next, Screen.originColumn + FirstChanged[next], true).bytes;
+}
+
+// The search over changed row `row`, starting from the end states of the
+// changed row before it (or from the terminal's cursor and pen) and
+// ending with the motion to the changed row after it.
+void SearchRow(int row, int previous, int next) {
     const int base = row * FrameStride;
     const int columns = Screen.visibleColumns;
-    const int ends = columns + 1;  // the boundary of finished rows
-    if (std::memcmp(&Wanted[base], &Shown[base], sizeof(Look) * static_cast<std::size_t>(columns)) == 0) return;
-    PrepareRow(row);
-    const int first = NextChanged[0];
-    if (first >= columns) return;
-    for (int b = first; b <= ends; ++b) Boundaries[b].count = 0;
+    const int ends = columns + 1;
     const int termRow = Screen.originRow + row;
-    PathState start{static_cast<std::int8_t>(PenForeground), static_cast<std::int8_t>(PenBackground), 0, Step::Start,
-                    -1, -1, 0, PlanMove(At, termRow, Screen.originColumn + first, true).bytes};
-    Offer(Boundaries[first], start);
+    std::array<Boundary, RowBoundaries>& bounds = Boundaries[row];
+    PrepareRow(row);
+    const int first = FirstChanged[row];
+    for (int b = first; b <= ends; ++b) bounds[b].count = 0;
+    if (previous < 0) {
+        bounds[first].state[0] = {PlanMove(At, termRow, Screen.originColumn + first, true).bytes, -1, 0, -1,
+                                  static_cast<std::int8_t>(PenForeground), static_cast<std::int8_t>(PenBackground),
+                                  Step::Start};
+        bounds[first].count = 1;
+    } else {
+        const Boundary& done = Boundaries[previous][ends];
+        for (int k = 0; k < done.count; ++k) {
+            bounds[first].state[k] = {done.state[k].cost, -1, 0, static_cast<std::int8_t>(k), done.state[k].foreground,
+                                      done.state[k].background, Step::Start};
+        }
+        bounds[first].count = done.count;
+    }
     const bool lastColumnIsTerminals = Screen.originColumn + columns == Screen.terminalColumns;
 
     for (int b = first; b < columns; ++b) {
-        if (Boundaries[b].count == 0) continue;
-        Prune(Boundaries[b]);
+        Boundary& here = bounds[b];
+        if (here.count == 0) continue;
+        if (here.count > 1) Prune(here);
         const Look want = Wanted[base + b];
         if (want != Shown[base + b]) {
-            OfferRenderings(b, b, want, Boundaries[b + 1]);
+            OfferRenderings(here, b, want, bounds[b + 1]);
             // An erase starts where the run of this blank does, or after an
             // unchanged cell of it.
             if (IsBlankLook(want) && (b == 0 || Wanted[base + b - 1] != want || Shown[base + b - 1] == want)) {
@@ -368,40 +404,47 @@ void DrawRow(int row) {
                 const bool toLineEnd = end == columns && (lastColumnIsTerminals || colour == BorderColour);
                 const int span = toLineEnd ? end - b : RunLastChanged[b] + 1 - b;
                 if (span >= 2) {
-                    const int next = NextChanged[b + span];
+                    const int after = NextChanged[b + span];
                     if (toLineEnd) {
-                        OfferMoves(b, ends, static_cast<int>(escape::EraseToLineEnd.size()), Step::EraseToEnd, span, colour);
-                    } else if (next >= columns) {
-                        OfferMoves(b, ends, escape::EraseCharactersBytes(span), Step::Erase, span, colour);
-                    } else {
-                        OfferMoves(b, next, escape::EraseCharactersBytes(span) + escape::RelativeMoveBytes(next - b),
+                        OfferMoves(here, b, bounds[ends],
+                                   static_cast<int>(escape::EraseToLineEnd.size()) + MoveToNextRow(termRow, b, next),
+                                   Step::EraseToEnd, span, colour);
+                    } else if (after >= columns) {
+                        OfferMoves(here, b, bounds[ends], escape::EraseCharactersBytes(span) + MoveToNextRow(termRow, b, next),
                                    Step::Erase, span, colour);
+                    } else {
+                        OfferMoves(here, b, bounds[after],
+                                   escape::EraseCharactersBytes(span) + escape::RelativeMoveBytes(after - b), Step::Erase,
+                                   span, colour);
                     }
                 }
             }
         } else {
-            const int next = NextChanged[b];
-            if (next >= columns) {
-                OfferMoves(b, ends, 0, Step::Jump, 0, -1);
+            const int after = NextChanged[b];
+            if (after >= columns) {
+                OfferMoves(here, b, bounds[ends], MoveToNextRow(termRow, b, next), Step::Jump, 0, -1);
                 continue;
             }
-            OfferMoves(b, next, escape::RelativeMoveBytes(next - b), Step::Jump, 0, -1);
+            OfferMoves(here, b, bounds[after], escape::RelativeMoveBytes(after - b), Step::Jump, 0, -1);
             // Reprinting across a short gap: the gap's first boundary, or
             // one reached by reprinting from it.
-            if (next - b <= MaxGap) OfferRenderings(b, b, want, Boundaries[b + 1]);
+            if (after - b <= MaxGap) OfferRenderings(here, b, want, bounds[b + 1]);
         }
     }
-    if (Boundaries[columns].count > 0) OfferMoves(columns, ends, 0, Step::Jump, 0, -1);
-
-    // The cheapest finished state, then its path back to the start.
-    Boundary& done = Boundaries[ends];
-    int best = 0;
-    for (int i = 1; i < done.count; ++i) {
-        if (done.state[i].cost < done.state[best].cost) best = i;
+    if (bounds[columns].count > 0) {
+        OfferMoves(bounds[columns], columns, bounds[ends], MoveToNextRow(termRow, columns, next), Step::Jump, 0, -1);
     }
-    std::array<const PathState*, FrameStride + 2> path;
+}
+
+// Sends changed row `row` along its path, which leaves by end state `end`.
+void EmitRow(int row, int end) {
+    const int base = row * FrameStride;
+    const int columns = Screen.visibleColumns;
+    const int termRow = Screen.originRow + row;
+    const std::array<Boundary, RowBoundaries>& bounds = Boundaries[row];
+    std::array<const PathState*, RowBoundaries> path;
     int steps = 0;
-    for (const PathState* s = &done.state[best];; s = &Boundaries[s->from].state[s->fromState]) {
+    for (const PathState* s = &bounds[columns + 1].state[end];; s = &bounds[s->from].state[s->fromState]) {
         path[steps++] = s;
         if (s->step == Step::Start) break;
     }
@@ -413,17 +456,17 @@ void DrawRow(int row) {
             case Step::Start:
             case Step::Jump:
                 break;  // the next print or erase moves the cursor
-            case Step::Print: {
-                const int column = s.span;
-                const Rendering r = RenderingsOf(Wanted[base + column]).option[s.option];
-                const int termColumn = Screen.originColumn + column;
+            case Step::Print:
+            case Step::PrintOther: {
+                const Rendering r = RenderingOf(Wanted[base + from], s.step == Step::PrintOther);
+                const int termColumn = Screen.originColumn + from;
                 if (!At.known || At.pendingWrap || At.row != termRow || At.column != termColumn) {
                     MoveCursor(Out, At, termRow, termColumn, true);
                 }
                 SetColours(r.foreground, r.background);
                 Append(Out, Cp437Utf8[r.character]);
                 AdvancePastGlyph(At, Screen.terminalColumns);
-                Shown[base + column] = Wanted[base + column];
+                Shown[base + from] = Wanted[base + from];
                 break;
             }
             case Step::Erase:
@@ -441,6 +484,15 @@ void DrawRow(int row) {
             }
         }
     }
+}
+
+// The start state a row's path leaves from: which end state of the row
+// before it that path takes.
+int StartOfPath(int row, int end) {
+    const std::array<Boundary, RowBoundaries>& bounds = Boundaries[row];
+    const PathState* s = &bounds[Screen.visibleColumns + 1].state[end];
+    while (s->step != Step::Start) s = &bounds[s->from].state[s->fromState];
+    return s->fromState;
 }
 
 // ---- scrolling ----
@@ -689,8 +741,34 @@ void StartFullRedraw() {
     ModelValid = true;
 }
 
+// Searches every changed row, then sends each along the frame's cheapest
+// path, read back from the last row's cheapest end.
 void DrawChangedCells() {
-    for (int row = 0; row < Screen.visibleRows; ++row) DrawRow(row);
+    const int columns = Screen.visibleColumns;
+    int changedRows = 0;
+    for (int row = 0; row < Screen.visibleRows; ++row) {
+        const Look* wanted = Wanted.data() + row * FrameStride;
+        const Look* shown = Shown.data() + row * FrameStride;
+        if (std::memcmp(wanted, shown, sizeof(Look) * static_cast<std::size_t>(columns)) == 0) continue;
+        int first = 0;
+        while (wanted[first] == shown[first]) ++first;
+        FirstChanged[row] = static_cast<std::int16_t>(first);
+        ChangedRows[changedRows++] = static_cast<std::int16_t>(row);
+    }
+    if (changedRows == 0) return;
+    for (int i = 0; i < changedRows; ++i) {
+        SearchRow(ChangedRows[i], i > 0 ? ChangedRows[i - 1] : -1, i + 1 < changedRows ? ChangedRows[i + 1] : -1);
+    }
+    const Boundary& done = Boundaries[ChangedRows[changedRows - 1]][columns + 1];
+    int end = 0;
+    for (int k = 1; k < done.count; ++k) {
+        if (done.state[k].cost < done.state[end].cost) end = k;
+    }
+    for (int i = changedRows - 1; i >= 0; --i) {
+        PathEnd[i] = static_cast<std::int8_t>(end);
+        end = StartOfPath(ChangedRows[i], end);
+    }
+    for (int i = 0; i < changedRows; ++i) EmitRow(ChangedRows[i], PathEnd[i]);
 }
 
 }  // namespace
