@@ -211,11 +211,17 @@ struct PathState {
     std::int32_t cost;
     std::int16_t from;      // the boundary it came from (Start: none)
     std::int16_t span;      // Erase: cells erased
+    std::uint16_t pen;      // foreground | background << 8, 0xff unknown
     std::int8_t fromState;  // the state there (Start: in the previous changed row's end)
-    std::int8_t foreground;
-    std::int8_t background;
     Step step;              // how this state was reached
 };
+
+constexpr std::uint16_t PenOf(int foreground, int background) {
+    return static_cast<std::uint16_t>((foreground & 0xff) | (background & 0xff) << 8);
+}
+constexpr int ForegroundOfPen(std::uint16_t pen) { return pen & 0xff; }
+constexpr int BackgroundOfPen(std::uint16_t pen) { return pen >> 8; }
+constexpr int UnknownColour = 0xff;
 
 struct Boundary {
     std::array<PathState, MaxStates> state;
@@ -240,17 +246,27 @@ std::array<std::int16_t, FrameStride> RunEnd;
 std::array<std::int16_t, FrameStride> RunLastChanged;
 
 
-// Bytes of the colour change from pen (fromFg, fromBg) to (fg, bg).
-inline int ChangeBytes(int fromFg, int fromBg, int fg, int bg) {
-    if (fromFg == fg) return fromBg == bg ? 0 : BackgroundBytes[bg];
-    return fromBg == bg ? ForegroundBytes[fg] : BothBytes[fg * 16 + bg];
+// The bytes of the colour changes to one pen (fg, bg): by which of the two
+// colours differ, bit 0 the foreground and bit 1 the background.
+struct ChangesTo {
+    std::uint16_t pen;
+    std::array<int, 4> bytes;
+};
+
+inline ChangesTo ChangesToPen(int fg, int bg) {
+    return {PenOf(fg, bg), {0, ForegroundBytes[fg], BackgroundBytes[bg], BothBytes[fg * 16 + bg]}};
+}
+
+inline int ChangeBytes(const ChangesTo& to, std::uint16_t from) {
+    const unsigned differ = from ^ to.pen;
+    return to.bytes[((differ & 0xff) != 0 ? 1 : 0) | ((differ >> 8) != 0 ? 2 : 0)];
 }
 
 [[gnu::always_inline]] inline void Offer(Boundary& to, const PathState& candidate) {
     int worst = 0;
     for (int i = 0; i < to.count; ++i) {
         PathState& s = to.state[i];
-        if (s.foreground == candidate.foreground && s.background == candidate.background) {
+        if (s.pen == candidate.pen) {
             if (candidate.cost < s.cost) s = candidate;
             return;
         }
@@ -267,18 +283,18 @@ inline int ChangeBytes(int fromFg, int fromBg, int fg, int bg) {
 // only the cheapest way to it is offered.
 [[gnu::always_inline]] inline void OfferFixedPen(const Boundary& here, int b, Boundary& to, int fg, int bg, int bytes,
                                                  Step step) {
-    int best = here.state[0].cost + ChangeBytes(here.state[0].foreground, here.state[0].background, fg, bg);
+    const ChangesTo changes = ChangesToPen(fg, bg);
+    int best = here.state[0].cost + ChangeBytes(changes, here.state[0].pen);
     int from = 0;
     for (int k = 1; k < here.count; ++k) {
         const PathState& s = here.state[k];
-        const int cost = s.cost + ChangeBytes(s.foreground, s.background, fg, bg);
+        const int cost = s.cost + ChangeBytes(changes, s.pen);
         if (cost < best) {
             best = cost;
             from = k;
         }
     }
-    Offer(to, {best + bytes, static_cast<std::int16_t>(b), 0, static_cast<std::int8_t>(from),
-               static_cast<std::int8_t>(fg), static_cast<std::int8_t>(bg), step});
+    Offer(to, {best + bytes, static_cast<std::int16_t>(b), 0, changes.pen, static_cast<std::int8_t>(from), step});
 }
 
 // Both renderings of the wanted look at column b, from the states there.
@@ -290,10 +306,11 @@ void OfferRenderings(const Boundary& here, int b, Look look, Boundary& to) {
         for (int k = 0; k < here.count; ++k) {
             const PathState& s = here.state[k];
             const auto from = static_cast<std::int8_t>(k);
-            Offer(to, {s.cost + 1 + (s.background == bg ? 0 : BackgroundBytes[bg]), static_cast<std::int16_t>(b), 0,
-                       from, s.foreground, static_cast<std::int8_t>(bg), Step::Print});
-            Offer(to, {s.cost + blockBytes + (s.foreground == bg ? 0 : ForegroundBytes[bg]), static_cast<std::int16_t>(b),
-                       0, from, static_cast<std::int8_t>(bg), s.background, Step::PrintOther});
+            const int penFg = ForegroundOfPen(s.pen), penBg = BackgroundOfPen(s.pen);
+            Offer(to, {s.cost + 1 + (penBg == bg ? 0 : BackgroundBytes[bg]), static_cast<std::int16_t>(b), 0,
+                       PenOf(penFg, bg), from, Step::Print});
+            Offer(to, {s.cost + blockBytes + (penFg == bg ? 0 : ForegroundBytes[bg]), static_cast<std::int16_t>(b), 0,
+                       PenOf(bg, penBg), from, Step::PrintOther});
         }
         return;
     }
@@ -323,8 +340,8 @@ void OfferMoves(const Boundary& here, int b, Boundary& to, int bytes, Step step,
         const PathState& s = here.state[k];
         PathState next = s;
         if (background >= 0) {
-            next.cost += s.background == background ? 0 : BackgroundBytes[background];
-            next.background = static_cast<std::int8_t>(background);
+            next.cost += BackgroundOfPen(s.pen) == background ? 0 : BackgroundBytes[background];
+            next.pen = PenOf(ForegroundOfPen(s.pen), background);
         }
         next.cost += bytes;
         next.step = step;
@@ -375,15 +392,13 @@ void SearchRow(int row, int previous, int next) {
     const int first = FirstChanged[row];
     for (int b = first; b <= ends; ++b) bounds[b].count = 0;
     if (previous < 0) {
-        bounds[first].state[0] = {PlanMove(At, termRow, Screen.originColumn + first, true).bytes, -1, 0, -1,
-                                  static_cast<std::int8_t>(PenForeground), static_cast<std::int8_t>(PenBackground),
-                                  Step::Start};
+        bounds[first].state[0] = {PlanMove(At, termRow, Screen.originColumn + first, true).bytes, -1, 0,
+                                  PenOf(PenForeground, PenBackground), -1, Step::Start};
         bounds[first].count = 1;
     } else {
         const Boundary& done = Boundaries[previous][ends];
         for (int k = 0; k < done.count; ++k) {
-            bounds[first].state[k] = {done.state[k].cost, -1, 0, static_cast<std::int8_t>(k), done.state[k].foreground,
-                                      done.state[k].background, Step::Start};
+            bounds[first].state[k] = {done.state[k].cost, -1, 0, done.state[k].pen, static_cast<std::int8_t>(k), Step::Start};
         }
         bounds[first].count = done.count;
     }
