@@ -235,9 +235,8 @@ constexpr int RowBoundaries = FrameStride + 2;
 std::array<std::array<Boundary, RowBoundaries>, ScreenRows> Boundaries;
 // Per frame row: its first changed column (visible columns if none).
 std::array<std::int16_t, ScreenRows> FirstChanged;
-// The changed rows in order, and the end state each one's path leaves by.
+// The changed rows in order.
 std::array<std::int16_t, ScreenRows> ChangedRows;
-std::array<std::int8_t, ScreenRows> PathEnd;
 // Per column of the row being searched: the next changed column at or
 // after it (or the visible columns), the end of the run of equal wanted
 // looks it starts, and the last changed column in that run (or -1).
@@ -328,7 +327,9 @@ inline void Prune(Boundary& at) {
     for (int i = 1; i < at.count; ++i) cheapest = std::min(cheapest, at.state[i].cost);
     int kept = 0;
     for (int i = 0; i < at.count; ++i) {
-        if (at.state[i].cost <= cheapest + LargestColourChange) at.state[kept++] = at.state[i];
+        if (at.state[i].cost > cheapest + LargestColourChange) continue;
+        if (kept != i) at.state[kept] = at.state[i];
+        ++kept;
     }
     at.count = kept;
 }
@@ -451,63 +452,50 @@ void SearchRow(int row, int previous, int next) {
     }
 }
 
-// Sends changed row `row` along its path, which leaves by end state `end`.
-void EmitRow(int row, int end) {
-    const int base = row * FrameStride;
-    const int columns = Screen.visibleColumns;
-    const int termRow = Screen.originRow + row;
-    const std::array<Boundary, RowBoundaries>& bounds = Boundaries[row];
-    std::array<const PathState*, RowBoundaries> path;
-    int steps = 0;
-    for (const PathState* s = &bounds[columns + 1].state[end];; s = &bounds[s->from].state[s->fromState]) {
-        path[steps++] = s;
-        if (s->step == Step::Start) break;
-    }
-    // Emitted from the start: every state says how it was reached.
-    for (int i = steps - 1; i >= 0; --i) {
-        const PathState& s = *path[i];
-        const int from = s.from;
-        switch (s.step) {
-            case Step::Start:
-            case Step::Jump:
-                break;  // the next print or erase moves the cursor
-            case Step::Print:
-            case Step::PrintOther: {
-                const Rendering r = RenderingOf(Wanted[base + from], s.step == Step::PrintOther);
-                const int termColumn = Screen.originColumn + from;
-                if (!At.known || At.pendingWrap || At.row != termRow || At.column != termColumn) {
-                    MoveCursor(Out, At, termRow, termColumn, true);
-                }
-                SetColours(r.foreground, r.background);
-                Append(Out, Cp437Utf8[r.character]);
-                AdvancePastGlyph(At, Screen.terminalColumns);
-                Shown[base + from] = Wanted[base + from];
-                break;
+// One step of the frame's path, taken by the row it is in.
+struct PathStep {
+    PathState state;
+    int row;
+};
+std::array<PathStep, ScreenRows * RowBoundaries> Path;
+
+// Sends one step of the path: every state says how it was reached.
+void EmitStep(const PathStep& step) {
+    const PathState& s = step.state;
+    const int base = step.row * FrameStride;
+    const int termRow = Screen.originRow + step.row;
+    const int from = s.from;
+    switch (s.step) {
+        case Step::Start:
+        case Step::Jump:
+            break;  // the next print or erase moves the cursor
+        case Step::Print:
+        case Step::PrintOther: {
+            const Rendering r = RenderingOf(Wanted[base + from], s.step == Step::PrintOther);
+            const int termColumn = Screen.originColumn + from;
+            if (!At.known || At.pendingWrap || At.row != termRow || At.column != termColumn) {
+                MoveCursor(Out, At, termRow, termColumn, true);
             }
-            case Step::Erase:
-            case Step::EraseToEnd: {
-                const Look look = Wanted[base + from];
-                MoveCursor(Out, At, termRow, Screen.originColumn + from, false);
-                SetColours(-1, BackgroundOf(look));
-                if (s.step == Step::EraseToEnd) {
-                    Append(Out, escape::EraseToLineEnd);
-                } else {
-                    escape::AppendEraseCharacters(Out, s.span);
-                }
-                for (int c = from; c < from + s.span; ++c) Shown[base + c] = look;
-                break;
+            SetColours(r.foreground, r.background);
+            Append(Out, Cp437Utf8[r.character]);
+            AdvancePastGlyph(At, Screen.terminalColumns);
+            Shown[base + from] = Wanted[base + from];
+            break;
+        }
+        case Step::Erase:
+        case Step::EraseToEnd: {
+            const Look look = Wanted[base + from];
+            MoveCursor(Out, At, termRow, Screen.originColumn + from, false);
+            SetColours(-1, BackgroundOf(look));
+            if (s.step == Step::EraseToEnd) {
+                Append(Out, escape::EraseToLineEnd);
+            } else {
+                escape::AppendEraseCharacters(Out, s.span);
             }
+            for (int c = from; c < from + s.span; ++c) Shown[base + c] = look;
+            break;
         }
     }
-}
-
-// The start state a row's path leaves from: which end state of the row
-// before it that path takes.
-int StartOfPath(int row, int end) {
-    const std::array<Boundary, RowBoundaries>& bounds = Boundaries[row];
-    const PathState* s = &bounds[Screen.visibleColumns + 1].state[end];
-    while (s->step != Step::Start) s = &bounds[s->from].state[s->fromState];
-    return s->fromState;
 }
 
 // ---- scrolling ----
@@ -779,11 +767,19 @@ void DrawChangedCells() {
     for (int k = 1; k < done.count; ++k) {
         if (done.state[k].cost < done.state[end].cost) end = k;
     }
+    // Read back from the end, row by row; then sent from the start.
+    int steps = 0;
     for (int i = changedRows - 1; i >= 0; --i) {
-        PathEnd[i] = static_cast<std::int8_t>(end);
-        end = StartOfPath(ChangedRows[i], end);
+        const int row = ChangedRows[i];
+        const std::array<Boundary, RowBoundaries>& bounds = Boundaries[row];
+        const PathState* s = &bounds[columns + 1].state[end];
+        for (;; s = &bounds[s->from].state[s->fromState]) {
+            Path[steps++] = {*s, row};
+            if (s->step == Step::Start) break;
+        }
+        end = s->fromState;
     }
-    for (int i = 0; i < changedRows; ++i) EmitRow(ChangedRows[i], PathEnd[i]);
+    for (int i = steps - 1; i >= 0; --i) EmitStep(Path[i]);
 }
 
 }  // namespace
