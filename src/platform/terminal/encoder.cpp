@@ -300,16 +300,30 @@ inline int ChangeBytes(const ChangesTo& to, std::uint16_t from) {
 void OfferRenderings(const Boundary& here, int b, Look look, Boundary& to) {
     const int ch = CharacterOf(look), fg = ForegroundOf(look), bg = BackgroundOf(look);
     if (ch == 32) {
-        // A space keeps the foreground, a full block the background.
+        // A space keeps the foreground, a full block the background. The
+        // spaces' pens share their background: one whose foreground costs
+        // no less to set from the cheapest of them than it saves is never
+        // better, whatever follows (and the blocks' the same way round).
         const int blockBytes = GlyphBytes[FullBlockChar];
+        std::array<int, MaxStates> spaceCost, blockCost;
+        int cheapestSpace = INT32_MAX, cheapestBlock = INT32_MAX;
+        for (int k = 0; k < here.count; ++k) {
+            const PathState& s = here.state[k];
+            spaceCost[k] = s.cost + 1 + (BackgroundOfPen(s.pen) == bg ? 0 : BackgroundBytes[bg]);
+            blockCost[k] = s.cost + blockBytes + (ForegroundOfPen(s.pen) == bg ? 0 : ForegroundBytes[bg]);
+            cheapestSpace = std::min(cheapestSpace, spaceCost[k]);
+            cheapestBlock = std::min(cheapestBlock, blockCost[k]);
+        }
         for (int k = 0; k < here.count; ++k) {
             const PathState& s = here.state[k];
             const auto from = static_cast<std::int8_t>(k);
             const int penFg = ForegroundOfPen(s.pen), penBg = BackgroundOfPen(s.pen);
-            Offer(to, {s.cost + 1 + (penBg == bg ? 0 : BackgroundBytes[bg]), static_cast<std::int16_t>(b), 0,
-                       PenOf(penFg, bg), from, Step::Print});
-            Offer(to, {s.cost + blockBytes + (penFg == bg ? 0 : ForegroundBytes[bg]), static_cast<std::int16_t>(b), 0,
-                       PenOf(bg, penBg), from, Step::PrintOther});
+            if (spaceCost[k] - cheapestSpace < (penFg == UnknownColour ? 1 : ForegroundBytes[penFg])) {
+                Offer(to, {spaceCost[k], static_cast<std::int16_t>(b), 0, PenOf(penFg, bg), from, Step::Print});
+            }
+            if (blockCost[k] - cheapestBlock < (penBg == UnknownColour ? 1 : BackgroundBytes[penBg])) {
+                Offer(to, {blockCost[k], static_cast<std::int16_t>(b), 0, PenOf(bg, penBg), from, Step::PrintOther});
+            }
         }
         return;
     }
