@@ -29,6 +29,9 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/cursor_motion.h"
@@ -541,12 +544,22 @@ struct Scroll {
 constexpr int MaskWords = (FrameStride + 63) / 64;
 using CellMask = std::array<std::uint64_t, MaskWords>;
 
-// The cells where two rows of looks differ, four looks at a time: the high
-// bit of each 16-bit lane of (x ^ y) is made to say "this lane is not zero".
+// The cells where two rows of looks differ: sixteen looks at a time where
+// SSE2 is there, then four at a time, where the high bit of each 16-bit lane
+// of (x ^ y) is made to say "this lane is not zero".
 CellMask DifferingCells(const Look* a, const Look* b) {
     CellMask mask{};
     const int columns = Screen.visibleColumns;
     int c = 0;
+#if defined(__SSE2__)
+    for (; c + 16 <= columns; c += 16) {
+        const auto load = [](const Look* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+        const __m128i equal = _mm_packs_epi16(_mm_cmpeq_epi16(load(a + c), load(b + c)),
+                                              _mm_cmpeq_epi16(load(a + c + 8), load(b + c + 8)));
+        const std::uint64_t lanes = ~static_cast<std::uint64_t>(_mm_movemask_epi8(equal)) & 0xffff;
+        mask[c >> 6] |= lanes << (c & 63);
+    }
+#endif
     for (; c + 4 <= columns; c += 4) {
         std::uint64_t x, y;
         std::memcpy(&x, a + c, sizeof x);
