@@ -330,11 +330,39 @@ void OfferRenderings(const Boundary& here, int b, Look look, Boundary& to) {
         }
         return;
     }
-    OfferFixedPen(here, b, to, fg, bg, GlyphBytes[ch], Step::Print);
-    if (ch == LowerHalfChar || ch == LeftHalfChar) {
-        const int other = ch == LowerHalfChar ? UpperHalfChar : RightHalfChar;
-        OfferFixedPen(here, b, to, bg, fg, GlyphBytes[other], Step::PrintOther);
+    if (ch != LowerHalfChar && ch != LeftHalfChar) {
+        OfferFixedPen(here, b, to, fg, bg, GlyphBytes[ch], Step::Print);
+        return;
     }
+    if (to.count > 0) {
+        OfferFixedPen(here, b, to, fg, bg, GlyphBytes[ch], Step::Print);
+        OfferFixedPen(here, b, to, bg, fg, GlyphBytes[ch == LowerHalfChar ? UpperHalfChar : RightHalfChar],
+                      Step::PrintOther);
+        return;
+    }
+    // The commonest cell, a half block, into a boundary nothing has reached
+    // yet: its two renderings leave two different pens, both kept.
+    const ChangesTo straight = ChangesToPen(fg, bg), swapped = ChangesToPen(bg, fg);
+    int bestStraight = INT32_MAX, bestSwapped = INT32_MAX, fromStraight = 0, fromSwapped = 0;
+    for (int k = 0; k < here.count; ++k) {
+        const PathState& s = here.state[k];
+        const int costStraight = s.cost + ChangeBytes(straight, s.pen);
+        const int costSwapped = s.cost + ChangeBytes(swapped, s.pen);
+        if (costStraight < bestStraight) {
+            bestStraight = costStraight;
+            fromStraight = k;
+        }
+        if (costSwapped < bestSwapped) {
+            bestSwapped = costSwapped;
+            fromSwapped = k;
+        }
+    }
+    const int glyph = GlyphBytes[ch];  // both halves are as long
+    to.state[0] = {bestStraight + glyph, static_cast<std::int16_t>(b), 0, straight.pen,
+                   static_cast<std::int8_t>(fromStraight), Step::Print};
+    to.state[1] = {bestSwapped + glyph, static_cast<std::int16_t>(b), 0, swapped.pen,
+                   static_cast<std::int8_t>(fromSwapped), Step::PrintOther};
+    to.count = 2;
 }
 
 // Drops the states more than one colour change dearer than the cheapest:
@@ -425,7 +453,7 @@ void SearchRow(int row, int previous, int next) {
     for (int b = first; b < columns; ++b) {
         Boundary& here = bounds[b];
         if (here.count == 0) continue;
-        if (here.count > 1) Prune(here);
+        if (here.count > 2) Prune(here);
         const Look want = Wanted[base + b];
         if (want != Shown[base + b]) {
             OfferRenderings(here, b, want, bounds[b + 1]);
