@@ -172,6 +172,43 @@ void SetColours(int foreground, int background) {
     if (background >= 0) PenBackground = background;
 }
 
+// ---- rows compared ----
+
+// Sets of cells of a frame row, bit c for column c.
+constexpr int MaskWords = (FrameStride + 63) / 64;
+using CellMask = std::array<std::uint64_t, MaskWords>;
+
+// The cells where two rows of looks differ: sixteen looks at a time where
+// SSE2 is there, then four at a time, where the high bit of each 16-bit lane
+// of (x ^ y) is made to say "this lane is not zero".
+CellMask DifferingCells(const Look* a, const Look* b) {
+    CellMask mask{};
+    const int columns = Screen.visibleColumns;
+    int c = 0;
+#if defined(__SSE2__)
+    for (; c + 16 <= columns; c += 16) {
+        const auto load = [](const Look* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+        const __m128i equal = _mm_packs_epi16(_mm_cmpeq_epi16(load(a + c), load(b + c)),
+                                              _mm_cmpeq_epi16(load(a + c + 8), load(b + c + 8)));
+        const std::uint64_t lanes = ~static_cast<std::uint64_t>(_mm_movemask_epi8(equal)) & 0xffff;
+        mask[c >> 6] |= lanes << (c & 63);
+    }
+#endif
+    for (; c + 4 <= columns; c += 4) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + c, sizeof x);
+        std::memcpy(&y, b + c, sizeof y);
+        const std::uint64_t d = x ^ y;
+        const std::uint64_t high = (((d & 0x7fff7fff7fff7fffull) + 0x7fff7fff7fff7fffull) | d) & 0x8000800080008000ull;
+        const std::uint64_t lanes = (high >> 15 | high >> 30 | high >> 45 | high >> 60) & 15;
+        mask[c >> 6] |= lanes << (c & 63);
+    }
+    for (; c < columns; ++c) {
+        if (a[c] != b[c]) mask[c >> 6] |= 1ull << (c & 63);
+    }
+    return mask;
+}
+
 // ---- the ways of drawing a look ----
 
 struct Rendering {
@@ -240,12 +277,21 @@ std::array<std::array<Boundary, RowBoundaries>, ScreenRows> Boundaries;
 std::array<std::int16_t, ScreenRows> FirstChanged;
 // The changed rows in order.
 std::array<std::int16_t, ScreenRows> ChangedRows;
-// Per column of the row being searched: the next changed column at or
-// after it (or the visible columns), the end of the run of equal wanted
-// looks it starts, and the last changed column in that run (or -1).
-std::array<std::int16_t, FrameStride + 1> NextChanged;
-std::array<std::int16_t, FrameStride> RunEnd;
-std::array<std::int16_t, FrameStride> RunLastChanged;
+// The changed cells of the row being searched.
+CellMask ChangedCells;
+
+// The first changed column at or after `column`, or the visible columns.
+inline int NextChanged(int column) {
+    const int columns = Screen.visibleColumns;
+    if (column >= columns) return columns;
+    int word = column >> 6;
+    std::uint64_t bits = ChangedCells[word] >> (column & 63) << (column & 63);
+    while (bits == 0) {
+        if (++word == MaskWords) return columns;
+        bits = ChangedCells[word];
+    }
+    return std::min(columns, 64 * word + std::countr_zero(bits));
+}
 
 
 // The bytes of the colour changes to one pen (fg, bg): by which of the two
@@ -398,23 +444,6 @@ void OfferMoves(const Boundary& here, int b, Boundary& to, int bytes, Step step,
     }
 }
 
-void PrepareRow(int row) {
-    const int base = row * FrameStride;
-    const int columns = Screen.visibleColumns;
-    NextChanged[columns] = static_cast<std::int16_t>(columns);
-    for (int c = columns - 1; c >= 0; --c) {
-        const bool changed = Wanted[base + c] != Shown[base + c];
-        NextChanged[c] = changed ? static_cast<std::int16_t>(c) : NextChanged[c + 1];
-        if (c + 1 < columns && Wanted[base + c + 1] == Wanted[base + c]) {
-            RunEnd[c] = RunEnd[c + 1];
-            RunLastChanged[c] = changed && RunLastChanged[c + 1] < 0 ? static_cast<std::int16_t>(c) : RunLastChanged[c + 1];
-        } else {
-            RunEnd[c] = static_cast<std::int16_t>(c + 1);
-            RunLastChanged[c] = changed ? static_cast<std::int16_t>(c) : -1;
-        }
-    }
-}
-
 // Bytes that move the cursor from column b of the row (where a row's path
 // leaves it) to the first changed cell of frame row `next`; none if no
 // row follows.
@@ -434,7 +463,10 @@ void SearchRow(int row, int previous, int next) {
     const int ends = columns + 1;
     const int termRow = Screen.originRow + row;
     std::array<Boundary, RowBoundaries>& bounds = Boundaries[row];
-    PrepareRow(row);
+    ChangedCells = DifferingCells(Wanted.data() + base, Shown.data() + base);
+    // The run of equal wanted looks last weighed for an erase: its end and
+    // its last changed column.
+    int runEnd = 0, runLastChanged = 0;
     const int first = FirstChanged[row];
     for (int b = first; b <= ends; ++b) bounds[b].count = 0;
     if (previous < 0) {
@@ -460,12 +492,19 @@ void SearchRow(int row, int previous, int next) {
             // An erase starts where the run of this blank does, or after an
             // unchanged cell of it.
             if (IsBlankLook(want) && (b == 0 || Wanted[base + b - 1] != want || Shown[base + b - 1] == want)) {
-                const int end = RunEnd[b];
+                if (b >= runEnd) {
+                    runEnd = b + 1;
+                    runLastChanged = b;
+                    for (; runEnd < columns && Wanted[base + runEnd] == want; ++runEnd) {
+                        if (Shown[base + runEnd] != want) runLastChanged = runEnd;
+                    }
+                }
+                const int end = runEnd;
                 const int colour = BackgroundOf(want);
                 const bool toLineEnd = end == columns && (lastColumnIsTerminals || colour == BorderColour);
-                const int span = toLineEnd ? end - b : RunLastChanged[b] + 1 - b;
+                const int span = toLineEnd ? end - b : runLastChanged + 1 - b;
                 if (span >= 2) {
-                    const int after = NextChanged[b + span];
+                    const int after = NextChanged(b + span);
                     if (toLineEnd) {
                         OfferMoves(here, b, bounds[ends],
                                    static_cast<int>(escape::EraseToLineEnd.size()) + MoveToNextRow(termRow, b, next),
@@ -481,7 +520,7 @@ void SearchRow(int row, int previous, int next) {
                 }
             }
         } else {
-            const int after = NextChanged[b];
+            const int after = NextChanged(b);
             if (after >= columns) {
                 OfferMoves(here, b, bounds[ends], MoveToNextRow(termRow, b, next), Step::Jump, 0, -1);
                 continue;
@@ -567,41 +606,6 @@ struct Scroll {
     int bottom = 0;
     int gain = 0;  // bytes of drawing that the scroll saves (an estimate)
 };
-
-// Sets of cells of a frame row, bit c for column c.
-constexpr int MaskWords = (FrameStride + 63) / 64;
-using CellMask = std::array<std::uint64_t, MaskWords>;
-
-// The cells where two rows of looks differ: sixteen looks at a time where
-// SSE2 is there, then four at a time, where the high bit of each 16-bit lane
-// of (x ^ y) is made to say "this lane is not zero".
-CellMask DifferingCells(const Look* a, const Look* b) {
-    CellMask mask{};
-    const int columns = Screen.visibleColumns;
-    int c = 0;
-#if defined(__SSE2__)
-    for (; c + 16 <= columns; c += 16) {
-        const auto load = [](const Look* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-        const __m128i equal = _mm_packs_epi16(_mm_cmpeq_epi16(load(a + c), load(b + c)),
-                                              _mm_cmpeq_epi16(load(a + c + 8), load(b + c + 8)));
-        const std::uint64_t lanes = ~static_cast<std::uint64_t>(_mm_movemask_epi8(equal)) & 0xffff;
-        mask[c >> 6] |= lanes << (c & 63);
-    }
-#endif
-    for (; c + 4 <= columns; c += 4) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a + c, sizeof x);
-        std::memcpy(&y, b + c, sizeof y);
-        const std::uint64_t d = x ^ y;
-        const std::uint64_t high = (((d & 0x7fff7fff7fff7fffull) + 0x7fff7fff7fff7fffull) | d) & 0x8000800080008000ull;
-        const std::uint64_t lanes = (high >> 15 | high >> 30 | high >> 45 | high >> 60) & 15;
-        mask[c >> 6] |= lanes << (c & 63);
-    }
-    for (; c < columns; ++c) {
-        if (a[c] != b[c]) mask[c >> 6] |= 1ull << (c & 63);
-    }
-    return mask;
-}
 
 // Per frame row: the cells whose wanted glyph takes two or more UTF-8 bytes,
 // and three.
