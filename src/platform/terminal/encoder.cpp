@@ -13,12 +13,14 @@
 //    row by row as the changed glyphs' bytes plus a cursor motion per run
 //    of changed cells; shifts of one row either way are always weighed,
 //    others only where some changed row matches a shown row exactly.
-//  - Each row with changed cells is drawn along the cheapest path a dynamic
-//    programme over the row finds (DrawRow): which cells to print in which
-//    of their equivalent renderings and colour orders, which runs of a
-//    blank to erase (ECH, or EL to the row's end), which unchanged cells to
-//    jump over (CUF) and which, across a gap of a few, to reprint. A colour
-//    change sends only what changed, both colours in one SGR.
+//  - The changed cells are drawn along the cheapest path a dynamic
+//    programme over the changed rows finds (SearchRow): which cells to
+//    print in which of their equivalent renderings and colour orders, which
+//    runs of a blank to erase (ECH, or EL to the row's end), which unchanged
+//    cells to jump over (CUF) and which, across a gap of a few, to reprint.
+//    The pen a row ends with, and where the cursor then has to go, is
+//    weighed with the rows after it. A colour change sends only what
+//    changed, both colours in one SGR.
 //  - REP is never used: tmux 3.3 ignores it after a UTF-8 glyph.
 #include "platform/terminal/encoder.h"
 
@@ -273,7 +275,7 @@ struct Boundary {
 // read back from the last changed row's end.
 constexpr int RowBoundaries = FrameStride + 2;
 std::array<std::array<Boundary, RowBoundaries>, ScreenRows> Boundaries;
-// Per frame row: its first changed column (visible columns if none).
+// Per changed frame row: its first changed column.
 std::array<std::int16_t, ScreenRows> FirstChanged;
 // The changed rows in order.
 std::array<std::int16_t, ScreenRows> ChangedRows;
@@ -292,7 +294,6 @@ inline int NextChanged(int column) {
     }
     return std::min(columns, 64 * word + std::countr_zero(bits));
 }
-
 
 // The bytes of the colour changes to one pen (fg, bg): by which of the two
 // colours differ, bit 0 the foreground and bit 1 the background.
