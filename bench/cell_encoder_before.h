@@ -553,6 +553,10 @@ void DrawChangedCells() {
 
 Look LookOf(display::ConsoleCell cell) { return LookOfCell(cell); }
 
+// Declared first: otherwise ResetEncoder would call the encoder of now's
+// ForgetScreen, from the enclosing namespace, and never redraw.
+void ForgetScreen();
+
 void ResetEncoder(const Layout& layout, bool truecolor, CellWidth width) {
     Screen = layout;
     Truecolor = truecolor;

@@ -17,12 +17,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <vterm.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -30,7 +32,9 @@
 #include "display/canvas.h"
 #include "display/cell_raster.h"
 #include "display/console_palette.h"
+#include "platform/terminal/cp437.h"
 #include "platform/terminal/encoder.h"
+#include "platform/terminal/escapes.h"
 #include "platform/terminal/kitty_encoder.h"
 #include "platform/terminal/layout.h"
 #include "platform/terminal/picture_frames.h"
@@ -90,6 +94,77 @@ struct Figures {
     double usPerFrame;
     int scrollFrames;
     Breakdown perFrame;
+    int wrongFrames;
+};
+
+// The cell streams replayed through libvterm: after each frame every
+// terminal cell must look like the frame's cell there (compared as Looks,
+// which fold the equivalent renderings).
+class EmulatedScreen {
+public:
+    EmulatedScreen(int rows, int columns) : vt_(vterm_new(rows, columns)), rows_(rows), columns_(columns) {
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        vterm_screen_reset(screen_, 1);
+        for (int c = 255; c >= 0; --c) characters_[Decode(platform::terminal::Cp437Utf8[c])] = c;
+    }
+    ~EmulatedScreen() { vterm_free(vt_); }
+    EmulatedScreen(const EmulatedScreen&) = delete;
+    EmulatedScreen& operator=(const EmulatedScreen&) = delete;
+
+    void Feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+    // Does the screen show the frame, drawn one or two columns a cell?
+    bool Shows(const display::CellBuffer& frame, CellWidth width) const {
+        const int perCell = width == CellWidth::Wide ? 2 : 1;
+        for (int row = 0; row < rows_; ++row) {
+            for (int column = 0; column < columns_; ++column) {
+                display::ConsoleCell cell = frame[row * display::ScreenColumns + column / perCell];
+                if (width == CellWidth::Wide) {
+                    const auto glyph = platform::terminal::WideGlyphs[cell.character];
+                    cell.character = column % 2 == 0 ? glyph.left : glyph.right;
+                }
+                VTermScreenCell shown{};
+                vterm_screen_get_cell(screen_, {row, column}, &shown);
+                const auto found = characters_.find(shown.chars[0] == 0 ? U' ' : shown.chars[0]);
+                const int bg = ConsoleColour(shown.bg);
+                // An erased cell keeps the default foreground, which a blank never shows.
+                const bool blank = found != characters_.end() && platform::terminal::IsBlankCharacter(found->second);
+                const int fg = blank ? bg : ConsoleColour(shown.fg);
+                if (found == characters_.end() || fg < 0 || bg < 0) return false;
+                const display::ConsoleCell seen{static_cast<std::uint8_t>(found->second),
+                                                static_cast<std::uint8_t>(bg << 4 | fg)};
+                if (platform::terminal::LookOf(seen) != platform::terminal::LookOf(cell)) return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static char32_t Decode(std::string_view s) {
+        const auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i])); };
+        if (s.size() == 1) return b(0);
+        if (s.size() == 2) return (b(0) & 0x1f) << 6 | (b(1) & 0x3f);
+        return (b(0) & 0x0f) << 12 | (b(1) & 0x3f) << 6 | (b(2) & 0x3f);
+    }
+    // ANSI index or palette RGB back to a console colour; -1 for any other.
+    static int ConsoleColour(const VTermColor& colour) {
+        if ((colour.type & VTERM_COLOR_DEFAULT_MASK) != 0) return -1;
+        if (VTERM_COLOR_IS_INDEXED(&colour)) {
+            const int i = colour.indexed.idx;
+            return i < 16 ? platform::terminal::escape::AnsiColour(i) : -1;  // the swap is its own inverse
+        }
+        for (int c = 0; c < 16; ++c) {
+            const auto& p = platform::terminal::escape::ConsolePalette[c];
+            if (p.r == colour.rgb.red && p.g == colour.rgb.green && p.b == colour.rgb.blue) return c;
+        }
+        return -1;
+    }
+
+    VTerm* vt_;
+    VTermScreen* screen_;
+    int rows_, columns_;
+    std::map<char32_t, int> characters_;
 };
 
 // Encodes the frames in a screen that starts blank; the first frame (the
@@ -106,7 +181,8 @@ Figures Encode(const std::vector<display::CellBuffer>& frames, CellWidth width, 
                const CellEncoder& encoder) {
     const auto layout = platform::terminal::ComputeLayout(platform::terminal::FrameColumns(width), display::ScreenRows,
                                                           platform::terminal::FrameColumns(width), display::ScreenRows);
-    Figures figures{0, 1e30, 0, {}};
+    Figures figures{0, 1e30, 0, {}, 0};
+    EmulatedScreen emulated(display::ScreenRows, platform::terminal::FrameColumns(width));
     for (int round = 0; round < 5; ++round) {
         encoder.reset(layout, truecolor, width);
         std::size_t bytes = 0;
@@ -117,8 +193,11 @@ Figures Encode(const std::vector<display::CellBuffer>& frames, CellWidth width, 
             const std::string_view out = encoder.encode(frame.data());
             bytes += out.size();
             scrolls += Scrolls(out) ? 1 : 0;
-            if (round == 0) AddBreakdown(out, breakdown);
-
+            if (round == 0) {
+                AddBreakdown(out, breakdown);
+                emulated.Feed(out);
+                figures.wrongFrames += emulated.Shows(frame, width) ? 0 : 1;
+            }
         }
         const double us = CpuMicroseconds() - start;
         figures.bytesPerFrame = static_cast<double>(bytes) / static_cast<double>(frames.size());
@@ -332,9 +411,9 @@ int main(int argc, char** argv) {
         for (const bool truecolor : {false, true}) {
             for (const bool before : {true, false}) {
                 const Figures f = Encode(frames, width, truecolor, before ? Before : Current);
-                std::printf("%-6s %-10s %-6s %7.0f bytes/frame %7.1f us/frame %5d frames scroll\n",
+                std::printf("%-6s %-10s %-6s %7.1f bytes/frame %7.1f us/frame %5d frames scroll, %d wrong\n",
                             width == CellWidth::Wide ? "wide" : "narrow", truecolor ? "truecolor" : "16 colours",
-                            before ? "before" : "now", f.bytesPerFrame, f.usPerFrame, f.scrollFrames);
+                            before ? "before" : "now", f.bytesPerFrame, f.usPerFrame, f.scrollFrames, f.wrongFrames);
                 const Breakdown& b = f.perFrame;
                 std::printf("       a frame: glyphs %.0f, colours %.0f, motion %.0f, erases %.0f, scrolls %.0f, other %.0f\n",
                             b.glyphs, b.colours, b.motion, b.erases, b.scrolls, b.other);

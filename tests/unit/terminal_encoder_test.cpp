@@ -358,6 +358,21 @@ TEST(TerminalEncoder, ScrollsBandsThatMatchOnlyInPart) {
     }
 }
 
+// A row's last cell is chosen for the row after it: a red blank drawn as a
+// full block in red leaves the pen that a red 'x' on black at the next
+// row's start needs, where a space (fewer bytes on its own) would cost a
+// second colour change.
+TEST(TerminalEncoder, RowEndsWithThePenTheNextRowNeeds) {
+    Replay run(ScreenColumns, ScreenRows);
+    CellBuffer frame{};
+    frame.fill({' ', 0x00});
+    run.Show(frame);
+    frame[11 * ScreenColumns - 1] = {' ', 0x44};
+    frame[11 * ScreenColumns] = {'x', 0x04};
+    run.Show(frame);
+    EXPECT_NE(run.bytes.find("\x1b[31m\u2588x"), std::string::npos) << "one colour change, the block, then x";
+}
+
 TEST(TerminalEncoder, LooksFoldTheEquivalentCells) {
     using platform::terminal::LookOf;
     struct Case {

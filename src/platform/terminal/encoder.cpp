@@ -13,12 +13,14 @@
 //    row by row as the changed glyphs' bytes plus a cursor motion per run
 //    of changed cells; shifts of one row either way are always weighed,
 //    others only where some changed row matches a shown row exactly.
-//  - Each row with changed cells is drawn along the cheapest path a dynamic
-//    programme over the row finds (DrawRow): which cells to print in which
-//    of their equivalent renderings and colour orders, which runs of a
-//    blank to erase (ECH, or EL to the row's end), which unchanged cells to
-//    jump over (CUF) and which, across a gap of a few, to reprint. A colour
-//    change sends only what changed, both colours in one SGR.
+//  - The changed cells are drawn along the cheapest path a dynamic
+//    programme over the changed rows finds (SearchRow): which cells to
+//    print in which of their equivalent renderings and colour orders, which
+//    runs of a blank to erase (ECH, or EL to the row's end), which unchanged
+//    cells to jump over (CUF) and which, across a gap of a few, to reprint.
+//    The pen a row ends with, and where the cursor then has to go, is
+//    weighed with the rows after it. A colour change sends only what
+//    changed, both colours in one SGR.
 //  - REP is never used: tmux 3.3 ignores it after a UTF-8 glyph.
 #include "platform/terminal/encoder.h"
 
@@ -29,6 +31,9 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/cursor_motion.h"
@@ -120,6 +125,10 @@ std::array<ColourSequence, 16> BackgroundChange;
 std::array<ColourSequence, 256> BothChange;
 // The longest of them: any pen is this many bytes from any other.
 int LargestColourChange = 0;
+// Their lengths alone, for the search.
+std::array<std::uint8_t, 16> ForegroundBytes;
+std::array<std::uint8_t, 16> BackgroundBytes;
+std::array<std::uint8_t, 256> BothBytes;
 
 ColourSequence MakeColourSequence(int foreground, int background) {
     ColourSequence sequence{};
@@ -134,8 +143,11 @@ void PrepareColourSequences() {
     for (int fg = 0; fg < 16; ++fg) {
         ForegroundChange[fg] = MakeColourSequence(fg, -1);
         BackgroundChange[fg] = MakeColourSequence(-1, fg);
+        ForegroundBytes[fg] = ForegroundChange[fg].length;
+        BackgroundBytes[fg] = BackgroundChange[fg].length;
         for (int bg = 0; bg < 16; ++bg) {
             BothChange[fg * 16 + bg] = MakeColourSequence(fg, bg);
+            BothBytes[fg * 16 + bg] = BothChange[fg * 16 + bg].length;
             LargestColourChange = std::max<int>(LargestColourChange, BothChange[fg * 16 + bg].length);
         }
     }
@@ -154,17 +166,49 @@ const ColourSequence* ColourChange(int foreground, int background, int penFg, in
     return nullptr;
 }
 
-int ColourChangeBytes(int foreground, int background, int penFg, int penBg) {
-    const ColourSequence* change = ColourChange(foreground, background, penFg, penBg);
-    return change != nullptr ? change->length : 0;
-}
-
 void SetColours(int foreground, int background) {
     const ColourSequence* change = ColourChange(foreground, background, PenForeground, PenBackground);
     if (change == nullptr) return;
     Append(Out, change->View());
     if (foreground >= 0) PenForeground = foreground;
     if (background >= 0) PenBackground = background;
+}
+
+// ---- rows compared ----
+
+// Sets of cells of a frame row, bit c for column c.
+constexpr int MaskWords = (FrameStride + 63) / 64;
+using CellMask = std::array<std::uint64_t, MaskWords>;
+
+// The cells where two rows of looks differ: sixteen looks at a time where
+// SSE2 is there, then four at a time, where the high bit of each 16-bit lane
+// of (x ^ y) is made to say "this lane is not zero".
+CellMask DifferingCells(const Look* a, const Look* b) {
+    CellMask mask{};
+    const int columns = Screen.visibleColumns;
+    int c = 0;
+#if defined(__SSE2__)
+    for (; c + 16 <= columns; c += 16) {
+        const auto load = [](const Look* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+        const __m128i equal = _mm_packs_epi16(_mm_cmpeq_epi16(load(a + c), load(b + c)),
+                                              _mm_cmpeq_epi16(load(a + c + 8), load(b + c + 8)));
+        const std::uint64_t lanes = ~static_cast<std::uint64_t>(_mm_movemask_epi8(equal)) & 0xffff;
+        mask[c >> 6] |= lanes << (c & 63);
+    }
+#endif
+    for (; c + 4 <= columns; c += 4) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + c, sizeof x);
+        std::memcpy(&y, b + c, sizeof y);
+        const std::uint64_t d = x ^ y;
+        const std::uint64_t high = (((d & 0x7fff7fff7fff7fffull) + 0x7fff7fff7fff7fffull) | d) & 0x8000800080008000ull;
+        const std::uint64_t lanes = (high >> 15 | high >> 30 | high >> 45 | high >> 60) & 15;
+        mask[c >> 6] |= lanes << (c & 63);
+    }
+    for (; c < columns; ++c) {
+        if (a[c] != b[c]) mask[c >> 6] |= 1ull << (c & 63);
+    }
+    return mask;
 }
 
 // ---- the ways of drawing a look ----
@@ -175,67 +219,103 @@ struct Rendering {
     int background;  // -1: any
 };
 
-struct Renderings {
-    std::array<Rendering, 2> option;
-    int count;
-};
-
-Renderings RenderingsOf(Look look) {
+// A look's first rendering is itself (a blank as a space in its colour);
+// the other, where there is one, is the same picture the other way round:
+// a blank as a full block, a half block as its opposite half with the
+// colours swapped.
+Rendering RenderingOf(Look look, bool other) {
     const int ch = CharacterOf(look), fg = ForegroundOf(look), bg = BackgroundOf(look);
-    if (ch == 32) return {{{{32, -1, bg}, {FullBlockChar, bg, -1}}}, 2};
-    if (ch == LowerHalfChar) return {{{{LowerHalfChar, fg, bg}, {UpperHalfChar, bg, fg}}}, 2};
-    if (ch == LeftHalfChar) return {{{{LeftHalfChar, fg, bg}, {RightHalfChar, bg, fg}}}, 2};
-    return {{{{ch, fg, bg}, {ch, fg, bg}}}, 1};
+    if (!other) return ch == 32 ? Rendering{32, -1, bg} : Rendering{ch, fg, bg};
+    if (ch == 32) return {FullBlockChar, bg, -1};
+    return {ch == LowerHalfChar ? UpperHalfChar : RightHalfChar, bg, fg};
 }
 
-// ---- drawing a row: the cheapest way through it ----
+// ---- drawing the changed rows: the cheapest way through them ----
 
-// A changed row is drawn along the cheapest path found by a dynamic
-// programme over the cells: at each column boundary the states are the
-// pens (colour pairs) the cursor can stand there with, each at the fewest
-// bytes that reach it. From a boundary before a changed cell the path
-// prints the cell in one of its renderings or, at a blank, erases the run
-// of that blank (ECH, or EL to the row's end) and moves on to the next
-// changed cell; before an unchanged cell it moves to the next changed one
-// (CUF) or, across a short gap, reprints the cell in any rendering. Only
-// states within one colour change of the cheapest are kept, and at most
-// MaxStates of them.
+// The changed rows are drawn along the cheapest path a dynamic programme
+// over the whole frame finds. At each column boundary of a changed row the
+// states are the pens (colour pairs) the cursor can stand there with, each
+// at the fewest bytes that reach it. From a boundary before a changed cell
+// the path prints the cell in one of its renderings or, at a blank, erases
+// the run of that blank (ECH, or EL to the row's end) and moves on to the
+// next changed cell; before an unchanged cell it moves to the next changed
+// one (CUF) or, across a short gap, reprints the cell in any rendering. A
+// row's finished states carry their pens, and the motion to the next
+// changed row's first changed cell, into that row's start: how a row ends
+// is chosen for what the next one needs. Only states within one colour
+// change of the cheapest are kept, and at most MaxStates of them.
 constexpr int MaxStates = 6;
 constexpr int MaxGap = 4;
 
-enum class Step : std::uint8_t { Start, Print, Jump, Erase, EraseToEnd };
+enum class Step : std::uint8_t { Start, Print, PrintOther, Jump, Erase, EraseToEnd };
 
 struct PathState {
-    std::int8_t foreground;
-    std::int8_t background;
-    std::uint8_t option;     // Print: the rendering
-    Step step;               // how this state was reached
-    std::int16_t from;       // the boundary it came from
-    std::int8_t fromState;   // and the state there
-    std::int16_t span;       // Erase: cells erased
-    int cost;
+    std::int32_t cost;
+    std::int16_t from;      // the boundary it came from (Start: none)
+    std::int16_t span;      // Erase: cells erased
+    std::uint16_t pen;      // foreground | background << 8, 0xff unknown
+    std::int8_t fromState;  // the state there (Start: in the previous changed row's end)
+    Step step;              // how this state was reached
 };
+
+constexpr std::uint16_t PenOf(int foreground, int background) {
+    return static_cast<std::uint16_t>((foreground & 0xff) | (background & 0xff) << 8);
+}
+constexpr int ForegroundOfPen(std::uint16_t pen) { return pen & 0xff; }
+constexpr int BackgroundOfPen(std::uint16_t pen) { return pen >> 8; }
+constexpr int UnknownColour = 0xff;
 
 struct Boundary {
     std::array<PathState, MaxStates> state;
     int count;
 };
 
-// Boundaries 0..visible columns, and the row's end (states whose row is
-// done) after them.
-std::array<Boundary, FrameStride + 2> Boundaries;
-// Per column of the row: the next changed column at or after it (or the
-// visible columns), the end of the run of equal wanted looks it starts, and
-// the last changed column in that run (or -1).
-std::array<std::int16_t, FrameStride + 1> NextChanged;
-std::array<std::int16_t, FrameStride> RunEnd;
-std::array<std::int16_t, FrameStride> RunLastChanged;
+// Per frame row: boundaries 0..visible columns, then the row's end (states
+// whose row is done) after them. Kept for the whole frame: the path is
+// read back from the last changed row's end.
+constexpr int RowBoundaries = FrameStride + 2;
+std::array<std::array<Boundary, RowBoundaries>, ScreenRows> Boundaries;
+// Per changed frame row: its first changed column.
+std::array<std::int16_t, ScreenRows> FirstChanged;
+// The changed rows in order.
+std::array<std::int16_t, ScreenRows> ChangedRows;
+// The changed cells of the row being searched.
+CellMask ChangedCells;
+
+// The first changed column at or after `column`, or the visible columns.
+inline int NextChanged(int column) {
+    const int columns = Screen.visibleColumns;
+    if (column >= columns) return columns;
+    int word = column >> 6;
+    std::uint64_t bits = ChangedCells[word] >> (column & 63) << (column & 63);
+    while (bits == 0) {
+        if (++word == MaskWords) return columns;
+        bits = ChangedCells[word];
+    }
+    return std::min(columns, 64 * word + std::countr_zero(bits));
+}
+
+// The bytes of the colour changes to one pen (fg, bg): by which of the two
+// colours differ, bit 0 the foreground and bit 1 the background.
+struct ChangesTo {
+    std::uint16_t pen;
+    std::array<int, 4> bytes;
+};
+
+inline ChangesTo ChangesToPen(int fg, int bg) {
+    return {PenOf(fg, bg), {0, ForegroundBytes[fg], BackgroundBytes[bg], BothBytes[fg * 16 + bg]}};
+}
+
+inline int ChangeBytes(const ChangesTo& to, std::uint16_t from) {
+    const unsigned differ = from ^ to.pen;
+    return to.bytes[((differ & 0xff) != 0 ? 1 : 0) | ((differ >> 8) != 0 ? 2 : 0)];
+}
 
 [[gnu::always_inline]] inline void Offer(Boundary& to, const PathState& candidate) {
     int worst = 0;
     for (int i = 0; i < to.count; ++i) {
         PathState& s = to.state[i];
-        if (s.foreground == candidate.foreground && s.background == candidate.background) {
+        if (s.pen == candidate.pen) {
             if (candidate.cost < s.cost) s = candidate;
             return;
         }
@@ -248,197 +328,257 @@ std::array<std::int16_t, FrameStride> RunLastChanged;
     }
 }
 
-// Every rendering of the cell at column from the states of boundary b. A
-// rendering that sets both colours leaves one pen whatever the state, so
+// A rendering that sets both colours leaves one pen whatever the state, so
 // only the cheapest way to it is offered.
-void OfferRenderings(int b, int column, Look look, Boundary& to) {
-    const Renderings r = RenderingsOf(look);
-    const Boundary& here = Boundaries[b];
-    for (int o = 0; o < r.count; ++o) {
-        const Rendering& option = r.option[o];
-        PathState next;
-        next.option = static_cast<std::uint8_t>(o);
-        next.step = Step::Print;
-        next.from = static_cast<std::int16_t>(b);
-        next.span = static_cast<std::int16_t>(column);
-        const int glyph = GlyphBytes[option.character];
-        if (option.foreground >= 0 && option.background >= 0) {
-            next.foreground = static_cast<std::int8_t>(option.foreground);
-            next.background = static_cast<std::int8_t>(option.background);
-            next.cost = INT32_MAX;
-            for (int k = 0; k < here.count; ++k) {
-                const PathState& s = here.state[k];
-                const int cost = s.cost + ColourChangeBytes(option.foreground, option.background, s.foreground, s.background);
-                if (cost < next.cost) {
-                    next.cost = cost;
-                    next.fromState = static_cast<std::int8_t>(k);
-                }
-            }
-            next.cost += glyph;
-            Offer(to, next);
-            continue;
+[[gnu::always_inline]] inline void OfferFixedPen(const Boundary& here, int b, Boundary& to, int fg, int bg, int bytes,
+                                                 Step step) {
+    const ChangesTo changes = ChangesToPen(fg, bg);
+    int best = here.state[0].cost + ChangeBytes(changes, here.state[0].pen);
+    int from = 0;
+    for (int k = 1; k < here.count; ++k) {
+        const PathState& s = here.state[k];
+        const int cost = s.cost + ChangeBytes(changes, s.pen);
+        if (cost < best) {
+            best = cost;
+            from = k;
+        }
+    }
+    Offer(to, {best + bytes, static_cast<std::int16_t>(b), 0, changes.pen, static_cast<std::int8_t>(from), step});
+}
+
+// Both renderings of the wanted look at column b, from the states there.
+void OfferRenderings(const Boundary& here, int b, Look look, Boundary& to) {
+    const int ch = CharacterOf(look), fg = ForegroundOf(look), bg = BackgroundOf(look);
+    if (ch == 32) {
+        // A space keeps the foreground, a full block the background. The
+        // spaces' pens share their background: one whose foreground costs
+        // no less to set from the cheapest of them than it saves is never
+        // better, whatever follows (and the blocks' the same way round).
+        const int blockBytes = GlyphBytes[FullBlockChar];
+        std::array<int, MaxStates> spaceCost, blockCost;
+        int cheapestSpace = INT32_MAX, cheapestBlock = INT32_MAX;
+        for (int k = 0; k < here.count; ++k) {
+            const PathState& s = here.state[k];
+            spaceCost[k] = s.cost + 1 + (BackgroundOfPen(s.pen) == bg ? 0 : BackgroundBytes[bg]);
+            blockCost[k] = s.cost + blockBytes + (ForegroundOfPen(s.pen) == bg ? 0 : ForegroundBytes[bg]);
+            cheapestSpace = std::min(cheapestSpace, spaceCost[k]);
+            cheapestBlock = std::min(cheapestBlock, blockCost[k]);
         }
         for (int k = 0; k < here.count; ++k) {
             const PathState& s = here.state[k];
-            next.foreground = static_cast<std::int8_t>(option.foreground >= 0 ? option.foreground : s.foreground);
-            next.background = static_cast<std::int8_t>(option.background >= 0 ? option.background : s.background);
-            next.fromState = static_cast<std::int8_t>(k);
-            next.cost = s.cost + glyph + ColourChangeBytes(option.foreground, option.background, s.foreground, s.background);
-            Offer(to, next);
+            const auto from = static_cast<std::int8_t>(k);
+            const int penFg = ForegroundOfPen(s.pen), penBg = BackgroundOfPen(s.pen);
+            if (spaceCost[k] - cheapestSpace < (penFg == UnknownColour ? 1 : ForegroundBytes[penFg])) {
+                Offer(to, {spaceCost[k], static_cast<std::int16_t>(b), 0, PenOf(penFg, bg), from, Step::Print});
+            }
+            if (blockCost[k] - cheapestBlock < (penBg == UnknownColour ? 1 : BackgroundBytes[penBg])) {
+                Offer(to, {blockCost[k], static_cast<std::int16_t>(b), 0, PenOf(bg, penBg), from, Step::PrintOther});
+            }
+        }
+        return;
+    }
+    if (ch != LowerHalfChar && ch != LeftHalfChar) {
+        OfferFixedPen(here, b, to, fg, bg, GlyphBytes[ch], Step::Print);
+        return;
+    }
+    if (to.count > 0) {
+        OfferFixedPen(here, b, to, fg, bg, GlyphBytes[ch], Step::Print);
+        OfferFixedPen(here, b, to, bg, fg, GlyphBytes[ch == LowerHalfChar ? UpperHalfChar : RightHalfChar],
+                      Step::PrintOther);
+        return;
+    }
+    // The commonest cell, a half block, into a boundary nothing has reached
+    // yet: its two renderings leave two different pens, both kept.
+    const ChangesTo straight = ChangesToPen(fg, bg), swapped = ChangesToPen(bg, fg);
+    int bestStraight = INT32_MAX, bestSwapped = INT32_MAX, fromStraight = 0, fromSwapped = 0;
+    for (int k = 0; k < here.count; ++k) {
+        const PathState& s = here.state[k];
+        const int costStraight = s.cost + ChangeBytes(straight, s.pen);
+        const int costSwapped = s.cost + ChangeBytes(swapped, s.pen);
+        if (costStraight < bestStraight) {
+            bestStraight = costStraight;
+            fromStraight = k;
+        }
+        if (costSwapped < bestSwapped) {
+            bestSwapped = costSwapped;
+            fromSwapped = k;
         }
     }
+    const int glyph = GlyphBytes[ch];  // both halves are as long
+    to.state[0] = {bestStraight + glyph, static_cast<std::int16_t>(b), 0, straight.pen,
+                   static_cast<std::int8_t>(fromStraight), Step::Print};
+    to.state[1] = {bestSwapped + glyph, static_cast<std::int16_t>(b), 0, swapped.pen,
+                   static_cast<std::int8_t>(fromSwapped), Step::PrintOther};
+    to.count = 2;
 }
 
 // Drops the states more than one colour change dearer than the cheapest:
 // the cheapest reaches any pen for that.
 inline void Prune(Boundary& at) {
-    if (at.count <= 1) return;
     int cheapest = at.state[0].cost;
     for (int i = 1; i < at.count; ++i) cheapest = std::min(cheapest, at.state[i].cost);
     int kept = 0;
     for (int i = 0; i < at.count; ++i) {
-        if (at.state[i].cost <= cheapest + LargestColourChange) at.state[kept++] = at.state[i];
+        if (at.state[i].cost > cheapest + LargestColourChange) continue;
+        if (kept != i) at.state[kept] = at.state[i];
+        ++kept;
     }
     at.count = kept;
 }
 
 // Moves every state of boundary b on by a step to boundary `to`, at extra
 // bytes and with the background changed to `background` (or kept: -1).
-void OfferMoves(int b, int to, int bytes, Step step, int span, int background) {
-    const Boundary& here = Boundaries[b];
+void OfferMoves(const Boundary& here, int b, Boundary& to, int bytes, Step step, int span, int background) {
     for (int k = 0; k < here.count; ++k) {
         const PathState& s = here.state[k];
         PathState next = s;
         if (background >= 0) {
-            next.cost += ColourChangeBytes(-1, background, s.foreground, s.background);
-            next.background = static_cast<std::int8_t>(background);
+            next.cost += BackgroundOfPen(s.pen) == background ? 0 : BackgroundBytes[background];
+            next.pen = PenOf(ForegroundOfPen(s.pen), background);
         }
         next.cost += bytes;
         next.step = step;
         next.from = static_cast<std::int16_t>(b);
         next.fromState = static_cast<std::int8_t>(k);
         next.span = static_cast<std::int16_t>(span);
-        Offer(Boundaries[to], next);
+        Offer(to, next);
     }
 }
 
-void PrepareRow(int row) {
-    const int base = row * FrameStride;
-    const int columns = Screen.visibleColumns;
-    NextChanged[columns] = static_cast<std::int16_t>(columns);
-    for (int c = columns - 1; c >= 0; --c) {
-        const bool changed = Wanted[base + c] != Shown[base + c];
-        NextChanged[c] = changed ? static_cast<std::int16_t>(c) : NextChanged[c + 1];
-        if (c + 1 < columns && Wanted[base + c + 1] == Wanted[base + c]) {
-            RunEnd[c] = RunEnd[c + 1];
-            RunLastChanged[c] = changed && RunLastChanged[c + 1] < 0 ? static_cast<std::int16_t>(c) : RunLastChanged[c + 1];
-        } else {
-            RunEnd[c] = static_cast<std::int16_t>(c + 1);
-            RunLastChanged[c] = changed ? static_cast<std::int16_t>(c) : -1;
-        }
-    }
+// Bytes that move the cursor from column b of the row (where a row's path
+// leaves it) to the first changed cell of frame row `next`; none if no
+// row follows.
+int MoveToNextRow(int termRow, int b, int next) {
+    if (next < 0) return 0;
+    Cursor cursor{termRow, Screen.originColumn + b, true, false};
+    if (cursor.column >= Screen.terminalColumns) cursor = {termRow, Screen.terminalColumns - 1, true, true};
+    return PlanMove(cursor, Screen.originRow + next, Screen.originColumn + FirstChanged[next], true).bytes;
 }
 
-void DrawRow(int row) {
+// The search over changed row `row`, starting from the end states of the
+// changed row before it (or from the terminal's cursor and pen) and
+// ending with the motion to the changed row after it.
+void SearchRow(int row, int previous, int next) {
     const int base = row * FrameStride;
     const int columns = Screen.visibleColumns;
-    const int ends = columns + 1;  // the boundary of finished rows
-    if (std::memcmp(&Wanted[base], &Shown[base], sizeof(Look) * static_cast<std::size_t>(columns)) == 0) return;
-    PrepareRow(row);
-    const int first = NextChanged[0];
-    if (first >= columns) return;
-    for (int b = first; b <= ends; ++b) Boundaries[b].count = 0;
+    const int ends = columns + 1;
     const int termRow = Screen.originRow + row;
-    PathState start{static_cast<std::int8_t>(PenForeground), static_cast<std::int8_t>(PenBackground), 0, Step::Start,
-                    -1, -1, 0, PlanMove(At, termRow, Screen.originColumn + first, true).bytes};
-    Offer(Boundaries[first], start);
+    std::array<Boundary, RowBoundaries>& bounds = Boundaries[row];
+    ChangedCells = DifferingCells(Wanted.data() + base, Shown.data() + base);
+    // The run of equal wanted looks last weighed for an erase: its end and
+    // its last changed column.
+    int runEnd = 0, runLastChanged = 0;
+    const int first = FirstChanged[row];
+    for (int b = first; b <= ends; ++b) bounds[b].count = 0;
+    if (previous < 0) {
+        bounds[first].state[0] = {PlanMove(At, termRow, Screen.originColumn + first, true).bytes, -1, 0,
+                                  PenOf(PenForeground, PenBackground), -1, Step::Start};
+        bounds[first].count = 1;
+    } else {
+        const Boundary& done = Boundaries[previous][ends];
+        for (int k = 0; k < done.count; ++k) {
+            bounds[first].state[k] = {done.state[k].cost, -1, 0, done.state[k].pen, static_cast<std::int8_t>(k), Step::Start};
+        }
+        bounds[first].count = done.count;
+    }
     const bool lastColumnIsTerminals = Screen.originColumn + columns == Screen.terminalColumns;
 
     for (int b = first; b < columns; ++b) {
-        if (Boundaries[b].count == 0) continue;
-        Prune(Boundaries[b]);
+        Boundary& here = bounds[b];
+        if (here.count == 0) continue;
+        if (here.count > 2) Prune(here);
         const Look want = Wanted[base + b];
         if (want != Shown[base + b]) {
-            OfferRenderings(b, b, want, Boundaries[b + 1]);
+            OfferRenderings(here, b, want, bounds[b + 1]);
             // An erase starts where the run of this blank does, or after an
             // unchanged cell of it.
             if (IsBlankLook(want) && (b == 0 || Wanted[base + b - 1] != want || Shown[base + b - 1] == want)) {
-                const int end = RunEnd[b];
+                if (b >= runEnd) {
+                    runEnd = b + 1;
+                    runLastChanged = b;
+                    for (; runEnd < columns && Wanted[base + runEnd] == want; ++runEnd) {
+                        if (Shown[base + runEnd] != want) runLastChanged = runEnd;
+                    }
+                }
+                const int end = runEnd;
                 const int colour = BackgroundOf(want);
                 const bool toLineEnd = end == columns && (lastColumnIsTerminals || colour == BorderColour);
-                const int span = toLineEnd ? end - b : RunLastChanged[b] + 1 - b;
+                const int span = toLineEnd ? end - b : runLastChanged + 1 - b;
                 if (span >= 2) {
-                    const int next = NextChanged[b + span];
+                    const int after = NextChanged(b + span);
                     if (toLineEnd) {
-                        OfferMoves(b, ends, static_cast<int>(escape::EraseToLineEnd.size()), Step::EraseToEnd, span, colour);
-                    } else if (next >= columns) {
-                        OfferMoves(b, ends, escape::EraseCharactersBytes(span), Step::Erase, span, colour);
-                    } else {
-                        OfferMoves(b, next, escape::EraseCharactersBytes(span) + escape::RelativeMoveBytes(next - b),
+                        OfferMoves(here, b, bounds[ends],
+                                   static_cast<int>(escape::EraseToLineEnd.size()) + MoveToNextRow(termRow, b, next),
+                                   Step::EraseToEnd, span, colour);
+                    } else if (after >= columns) {
+                        OfferMoves(here, b, bounds[ends], escape::EraseCharactersBytes(span) + MoveToNextRow(termRow, b, next),
                                    Step::Erase, span, colour);
+                    } else {
+                        OfferMoves(here, b, bounds[after],
+                                   escape::EraseCharactersBytes(span) + escape::RelativeMoveBytes(after - b), Step::Erase,
+                                   span, colour);
                     }
                 }
             }
         } else {
-            const int next = NextChanged[b];
-            if (next >= columns) {
-                OfferMoves(b, ends, 0, Step::Jump, 0, -1);
+            const int after = NextChanged(b);
+            if (after >= columns) {
+                OfferMoves(here, b, bounds[ends], MoveToNextRow(termRow, b, next), Step::Jump, 0, -1);
                 continue;
             }
-            OfferMoves(b, next, escape::RelativeMoveBytes(next - b), Step::Jump, 0, -1);
+            OfferMoves(here, b, bounds[after], escape::RelativeMoveBytes(after - b), Step::Jump, 0, -1);
             // Reprinting across a short gap: the gap's first boundary, or
             // one reached by reprinting from it.
-            if (next - b <= MaxGap) OfferRenderings(b, b, want, Boundaries[b + 1]);
+            if (after - b <= MaxGap) OfferRenderings(here, b, want, bounds[b + 1]);
         }
     }
-    if (Boundaries[columns].count > 0) OfferMoves(columns, ends, 0, Step::Jump, 0, -1);
+    if (bounds[columns].count > 0) {
+        OfferMoves(bounds[columns], columns, bounds[ends], MoveToNextRow(termRow, columns, next), Step::Jump, 0, -1);
+    }
+}
 
-    // The cheapest finished state, then its path back to the start.
-    Boundary& done = Boundaries[ends];
-    int best = 0;
-    for (int i = 1; i < done.count; ++i) {
-        if (done.state[i].cost < done.state[best].cost) best = i;
-    }
-    std::array<const PathState*, FrameStride + 2> path;
-    int steps = 0;
-    for (const PathState* s = &done.state[best];; s = &Boundaries[s->from].state[s->fromState]) {
-        path[steps++] = s;
-        if (s->step == Step::Start) break;
-    }
-    // Emitted from the start: every state says how it was reached.
-    for (int i = steps - 1; i >= 0; --i) {
-        const PathState& s = *path[i];
-        const int from = s.from;
-        switch (s.step) {
-            case Step::Start:
-            case Step::Jump:
-                break;  // the next print or erase moves the cursor
-            case Step::Print: {
-                const int column = s.span;
-                const Rendering r = RenderingsOf(Wanted[base + column]).option[s.option];
-                const int termColumn = Screen.originColumn + column;
-                if (!At.known || At.pendingWrap || At.row != termRow || At.column != termColumn) {
-                    MoveCursor(Out, At, termRow, termColumn, true);
-                }
-                SetColours(r.foreground, r.background);
-                Append(Out, Cp437Utf8[r.character]);
-                AdvancePastGlyph(At, Screen.terminalColumns);
-                Shown[base + column] = Wanted[base + column];
-                break;
+// One step of the frame's path, taken by the row it is in.
+struct PathStep {
+    PathState state;
+    int row;
+};
+std::array<PathStep, ScreenRows * RowBoundaries> Path;
+
+// Sends one step of the path: every state says how it was reached.
+void EmitStep(const PathStep& step) {
+    const PathState& s = step.state;
+    const int base = step.row * FrameStride;
+    const int termRow = Screen.originRow + step.row;
+    const int from = s.from;
+    switch (s.step) {
+        case Step::Start:
+        case Step::Jump:
+            break;  // the next print or erase moves the cursor
+        case Step::Print:
+        case Step::PrintOther: {
+            const Rendering r = RenderingOf(Wanted[base + from], s.step == Step::PrintOther);
+            const int termColumn = Screen.originColumn + from;
+            if (!At.known || At.pendingWrap || At.row != termRow || At.column != termColumn) {
+                MoveCursor(Out, At, termRow, termColumn, true);
             }
-            case Step::Erase:
-            case Step::EraseToEnd: {
-                const Look look = Wanted[base + from];
-                MoveCursor(Out, At, termRow, Screen.originColumn + from, false);
-                SetColours(-1, BackgroundOf(look));
-                if (s.step == Step::EraseToEnd) {
-                    Append(Out, escape::EraseToLineEnd);
-                } else {
-                    escape::AppendEraseCharacters(Out, s.span);
-                }
-                for (int c = from; c < from + s.span; ++c) Shown[base + c] = look;
-                break;
+            SetColours(r.foreground, r.background);
+            Append(Out, Cp437Utf8[r.character]);
+            AdvancePastGlyph(At, Screen.terminalColumns);
+            Shown[base + from] = Wanted[base + from];
+            break;
+        }
+        case Step::Erase:
+        case Step::EraseToEnd: {
+            const Look look = Wanted[base + from];
+            MoveCursor(Out, At, termRow, Screen.originColumn + from, false);
+            SetColours(-1, BackgroundOf(look));
+            if (s.step == Step::EraseToEnd) {
+                Append(Out, escape::EraseToLineEnd);
+            } else {
+                escape::AppendEraseCharacters(Out, s.span);
             }
+            for (int c = from; c < from + s.span; ++c) Shown[base + c] = look;
+            break;
         }
     }
 }
@@ -467,31 +607,6 @@ struct Scroll {
     int bottom = 0;
     int gain = 0;  // bytes of drawing that the scroll saves (an estimate)
 };
-
-// Sets of cells of a frame row, bit c for column c.
-constexpr int MaskWords = (FrameStride + 63) / 64;
-using CellMask = std::array<std::uint64_t, MaskWords>;
-
-// The cells where two rows of looks differ, four looks at a time: the high
-// bit of each 16-bit lane of (x ^ y) is made to say "this lane is not zero".
-CellMask DifferingCells(const Look* a, const Look* b) {
-    CellMask mask{};
-    const int columns = Screen.visibleColumns;
-    int c = 0;
-    for (; c + 4 <= columns; c += 4) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a + c, sizeof x);
-        std::memcpy(&y, b + c, sizeof y);
-        const std::uint64_t d = x ^ y;
-        const std::uint64_t high = (((d & 0x7fff7fff7fff7fffull) + 0x7fff7fff7fff7fffull) | d) & 0x8000800080008000ull;
-        const std::uint64_t lanes = (high >> 15 | high >> 30 | high >> 45 | high >> 60) & 15;
-        mask[c >> 6] |= lanes << (c & 63);
-    }
-    for (; c < columns; ++c) {
-        if (a[c] != b[c]) mask[c >> 6] |= 1ull << (c & 63);
-    }
-    return mask;
-}
 
 // Per frame row: the cells whose wanted glyph takes two or more UTF-8 bytes,
 // and three.
@@ -689,8 +804,42 @@ void StartFullRedraw() {
     ModelValid = true;
 }
 
+// Searches every changed row, then sends each along the frame's cheapest
+// path, read back from the last row's cheapest end.
 void DrawChangedCells() {
-    for (int row = 0; row < Screen.visibleRows; ++row) DrawRow(row);
+    const int columns = Screen.visibleColumns;
+    int changedRows = 0;
+    for (int row = 0; row < Screen.visibleRows; ++row) {
+        const Look* wanted = Wanted.data() + row * FrameStride;
+        const Look* shown = Shown.data() + row * FrameStride;
+        if (std::memcmp(wanted, shown, sizeof(Look) * static_cast<std::size_t>(columns)) == 0) continue;
+        int first = 0;
+        while (wanted[first] == shown[first]) ++first;
+        FirstChanged[row] = static_cast<std::int16_t>(first);
+        ChangedRows[changedRows++] = static_cast<std::int16_t>(row);
+    }
+    if (changedRows == 0) return;
+    for (int i = 0; i < changedRows; ++i) {
+        SearchRow(ChangedRows[i], i > 0 ? ChangedRows[i - 1] : -1, i + 1 < changedRows ? ChangedRows[i + 1] : -1);
+    }
+    const Boundary& done = Boundaries[ChangedRows[changedRows - 1]][columns + 1];
+    int end = 0;
+    for (int k = 1; k < done.count; ++k) {
+        if (done.state[k].cost < done.state[end].cost) end = k;
+    }
+    // Read back from the end, row by row; then sent from the start.
+    int steps = 0;
+    for (int i = changedRows - 1; i >= 0; --i) {
+        const int row = ChangedRows[i];
+        const std::array<Boundary, RowBoundaries>& bounds = Boundaries[row];
+        const PathState* s = &bounds[columns + 1].state[end];
+        for (;; s = &bounds[s->from].state[s->fromState]) {
+            Path[steps++] = {*s, row};
+            if (s->step == Step::Start) break;
+        }
+        end = s->fromState;
+    }
+    for (int i = steps - 1; i >= 0; --i) EmitStep(Path[i]);
 }
 
 }  // namespace
