@@ -15,12 +15,12 @@
 # 4. Peak resident memory (VmHWM) of a real run after 30 s of the show and of
 #    a frames-mode walk through every scene.
 set -eu
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-build}" && pwd)
 bin=$build/glyphwerk
 cd "$build"
 
 starts=${STARTS:-20}
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 # stats NAME: min, median and max of the numbers (microseconds) in $work/NAME.
 stats() {
