@@ -1,9 +1,9 @@
-# The capture module missing or broken: --capture says so in one line
-# naming the file(s) tried, exits 1 and writes nothing. A copy of the
+# The capture module missing, broken or from another build: --capture says
+# so in one line naming the file(s) tried, exits 1 and writes nothing. A copy of the
 # program in a folder of its own has no module beside it; the configured
 # install folder must have none either (else the copy would find that one).
 set -eu
-: "${GLYPHWERK:?}" "${MODULE_DIR:?}"
+: "${GLYPHWERK:?}" "${MODULE_DIR:?}" "${CC:?}"
 if [ -e "$MODULE_DIR/glyphwerk-capture.so" ]; then
     echo "skipped: a module is installed in $MODULE_DIR"
     exit 77
@@ -34,3 +34,8 @@ expect_refusal "no module" "glyphwerk: --capture needs its video module" \
 # Not a shared library at all: dlopen's reason, with the file it tried.
 echo "not a module" > "$work/bin/glyphwerk-capture.so"
 expect_refusal "broken module" "glyphwerk: --capture cannot load its video module: $work/bin/glyphwerk-capture.so:"
+# A module of another build: its table's version is refused before any call.
+printf 'const struct { unsigned version, size; } glyphwerk_capture_module = {999, 8};\n' > "$work/old.c"
+"$CC" -shared -fPIC -o "$work/bin/glyphwerk-capture.so" "$work/old.c"
+expect_refusal "module of another build" \
+    "glyphwerk: --capture cannot use $work/bin/glyphwerk-capture.so: it is from another build of glyphwerk (module version 999,"
