@@ -21,8 +21,8 @@ if(NOT GLYPHWERK_CAPTURE_FOUND)
 endif()
 
 # FFmpeg's libraries pull in some 130 shared libraries of their own, and
-# loading them took most of every start (under load, a tenth of a second
-# and more). So the capture is a module, glyphwerk-capture.so, that the
+# loading them took most of every start (on two busy cores, 50 to 120 ms
+# before main). So the capture is a module, glyphwerk-capture.so, that the
 # program loads only for --capture (module_loader.cpp); the program itself
 # does not link FFmpeg.
 #
