@@ -1,7 +1,9 @@
 #!/bin/sh
 # The Debian package as a user gets it: lintian finds no errors (its
 # warnings are printed), apt installs it, the installed program draws the
-# golden frames from its data in /usr/share/games, the manual page, the
+# golden frames from its data in /usr/share/games and records a short
+# video with its capture module (FFmpeg's libraries coming with the
+# package's dependencies), the manual page, the
 # desktop entry and the AppStream file are found and valid, and apt's purge
 # leaves none of its files or folders behind.
 # Usage: deb_package.sh PACKAGE.deb   (as root or with sudo: it installs)
@@ -39,7 +41,8 @@ dpkg-query -L glyphwerk > "$work/files"
 for f in /usr/games/glyphwerk /usr/share/games/glyphwerk/data/velmora.bin /usr/share/games/glyphwerk/data/bubblin2.xm \
     /usr/share/applications/glyphwerk.desktop /usr/share/icons/hicolor/256x256/apps/glyphwerk.png \
     /usr/share/metainfo/org.glyphwerk.glyphwerk.metainfo.xml /usr/share/doc/glyphwerk/copyright \
-    /usr/share/doc/glyphwerk/THIRD-PARTY.md.gz; do
+    /usr/share/doc/glyphwerk/THIRD-PARTY.md.gz \
+    "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/glyphwerk/glyphwerk-capture.so"; do
     grep -qx "$f" "$work/files" || fail "the package has no $f"
 done
 
@@ -54,6 +57,15 @@ gzip -dc "$golden/frames.bin.gz" > "$work/expected.bin"
 perl "$golden/compare_records.pl" "$work/expected.bin" "$work/actual.bin" "$golden/frames.script" ||
     fail "the installed program drew other frames than the golden ones"
 echo "deb: the installed program draws the golden frames ($(($(wc -c < "$work/actual.bin") / 8001)) frames)"
+
+# The capture module is loaded only for --capture, so the package's
+# dependencies must still bring FFmpeg's libraries: a second of the show
+# recorded from a folder of its own.
+(cd "$work/empty" && /usr/games/glyphwerk --capture "$work/empty/short.mkv" --quiet --from 10 --to 11) ||
+    fail "the installed program's --capture failed"
+[ "$(head -c 4 "$work/empty/short.mkv" | od -An -tx1 | tr -d ' ')" = 1a45dfa3 ] ||
+    fail "the installed program's --capture wrote no Matroska file"
+echo "deb: the installed program records a video ($(wc -c < "$work/empty/short.mkv") bytes)"
 
 page=$(man -w glyphwerk) || fail "man -w glyphwerk finds no page"
 [ "$page" = /usr/share/man/man6/glyphwerk.6.gz ] || fail "man -w glyphwerk gives $page, not section 6"

@@ -21,4 +21,14 @@ DESTDIR=$prefix/stage cmake --install "$BUILD_DIR" --prefix /opt/glyphwerk-test 
 installed=$(cd / && echo "100000 11 16" | "$prefix/bin/glyphwerk" --frames | cksum)
 built=$(cd "$BUILD_DIR" && echo "100000 11 16" | "$GLYPHWERK" --frames | cksum)
 [ "$installed" = "$built" ] || { echo "the installed program drew a different frame"; exit 1; }
+# The capture module goes with it, and the installed program finds it in
+# its own tree (not the configured prefix) and writes a video with it.
+if [ -e "$BUILD_DIR/glyphwerk-capture.so" ]; then
+    module=$(find "$prefix/lib" -name glyphwerk-capture.so -path '*/glyphwerk/*' ! -path "$prefix/stage/*")
+    [ -n "$module" ] || { echo "no capture module under $prefix/lib"; exit 1; }
+    (cd / && "$prefix/bin/glyphwerk" --capture "$prefix/short.mkv" --quiet --from 10 --to 10.5) ||
+        { echo "the installed program's --capture failed"; exit 1; }
+    [ -s "$prefix/short.mkv" ] || { echo "the installed program's --capture wrote no video"; exit 1; }
+    echo "ok: the installed capture module ($module) wrote $(wc -c < "$prefix/short.mkv") bytes"
+fi
 echo "ok: installed tree runs from / ($installed)"
