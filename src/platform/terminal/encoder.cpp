@@ -339,21 +339,26 @@ inline int ChangeBytes(const ChangesTo& to, std::uint16_t from) {
     return to.bytes[((differ & 0xff) != 0 ? 1 : 0) | ((differ >> 8) != 0 ? 2 : 0)];
 }
 
+// Keeps the candidate if its pen is new there (in place of the dearest
+// state, the first of them, when the boundary is full) or if it reaches its
+// pen more cheaply.
 [[gnu::always_inline]] inline void Offer(Boundary& to, const PathState& candidate) {
-    int worst = 0;
     for (int i = 0; i < to.count; ++i) {
         PathState& s = to.state[i];
         if (s.pen == candidate.pen) {
             if (candidate.cost < s.cost) s = candidate;
             return;
         }
-        if (s.cost > to.state[worst].cost) worst = i;
     }
     if (to.count < MaxStates) {
         to.state[to.count++] = candidate;
-    } else if (candidate.cost < to.state[worst].cost) {
-        to.state[worst] = candidate;
+        return;
     }
+    int worst = 0;
+    for (int i = 1; i < MaxStates; ++i) {
+        if (to.state[i].cost > to.state[worst].cost) worst = i;
+    }
+    if (candidate.cost < to.state[worst].cost) to.state[worst] = candidate;
 }
 
 // A rendering that sets both colours leaves one pen whatever the state, so
@@ -639,6 +644,17 @@ struct Scroll {
 std::array<CellMask, ScreenRows> LongGlyphs;
 std::array<CellMask, ScreenRows> ThreeByteGlyphs;
 
+// std::popcount, inline: without the POPCNT instruction (not in the x86-64
+// baseline) the compiler calls a library function for it, and the scroll
+// weighing counts a few thousand words a frame.
+constexpr int CountBits(std::uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+static_assert(CountBits(0) == 0 && CountBits(~0ull) == 64 && CountBits(0x8000000000000401ull) == 3);
+
 // Roughly the bytes that draw wanted row `row` over a row whose looks differ
 // in `differing`: each differing cell's glyph, and a cursor motion before
 // each run of them. (Colours are left out: they cost about the same
@@ -651,8 +667,8 @@ int DrawCost(int row, const CellMask& differing) {
         const std::uint64_t d = differing[w];
         const std::uint64_t runStarts = d & ~(d << 1 | carry);
         carry = d >> 63;
-        cost += std::popcount(d) + std::popcount(d & LongGlyphs[row][w]) + std::popcount(d & ThreeByteGlyphs[row][w]) +
-                MotionBytes * std::popcount(runStarts);
+        cost += CountBits(d) + CountBits(d & LongGlyphs[row][w]) + CountBits(d & ThreeByteGlyphs[row][w]) +
+                MotionBytes * CountBits(runStarts);
     }
     return cost;
 }
