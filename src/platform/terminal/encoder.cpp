@@ -253,13 +253,18 @@ constexpr int MaxGap = 4;
 
 enum class Step : std::uint8_t { Start, Print, PrintOther, Jump, Erase, EraseToEnd };
 
+// How a state was reached: all that the path keeps of it.
+struct TrailStep {
+    std::int32_t back;  // the trail entry of the state it came from; -1 none
+    std::uint8_t from;  // the boundary it came from (Start: none)
+    std::uint8_t span;  // Erase: cells erased
+    Step step;
+};
+
 struct PathState {
     std::int32_t cost;
-    std::int32_t back;   // the trail entry of the state it came from; -1 none
-    std::uint16_t pen;   // foreground | background << 8, 0xff unknown
-    std::uint8_t from;   // the boundary it came from (Start: none)
-    std::uint8_t span;   // Erase: cells erased
-    Step step;           // how this state was reached
+    std::uint16_t pen;  // foreground | background << 8, 0xff unknown
+    TrailStep how;
 };
 static_assert(FrameStride + 1 <= 255, "boundaries and spans fit a byte");
 
@@ -283,25 +288,16 @@ std::array<Boundary, RowBoundaries> Bounds;
 // The end of the changed row searched last, where the next one starts.
 Boundary RowEnd;
 
-// How each final state of the frame was reached.
-struct TrailStep {
-    std::int32_t back;
-    std::uint8_t from;
-    std::uint8_t span;
-    std::uint8_t row;
-    Step step;
-};
+// How each final state of the frame was reached; a row's part starts with
+// its Start.
 std::array<TrailStep, ScreenRows * RowBoundaries * MaxStates> Trail;
 int TrailLength = 0;
 
 // Makes a boundary's states final: whatever is reached from them points
 // back to their trail entries.
-inline void Record(Boundary& at, int row) {
+inline void Record(Boundary& at) {
     at.trail = TrailLength;
-    for (int k = 0; k < at.count; ++k) {
-        const PathState& s = at.state[k];
-        Trail[TrailLength++] = {s.back, s.from, s.span, static_cast<std::uint8_t>(row), s.step};
-    }
+    for (int k = 0; k < at.count; ++k) Trail[TrailLength++] = at.state[k].how;
 }
 // Per changed frame row: its first changed column.
 std::array<std::int16_t, ScreenRows> FirstChanged;
@@ -376,7 +372,7 @@ inline int ChangeBytes(const ChangesTo& to, std::uint16_t from) {
             from = k;
         }
     }
-    Offer(to, {best + bytes, here.trail + from, changes.pen, static_cast<std::uint8_t>(b), 0, step});
+    Offer(to, {best + bytes, changes.pen, {here.trail + from, static_cast<std::uint8_t>(b), 0, step}});
 }
 
 // Both renderings of the wanted look at column b, from the states there.
@@ -403,10 +399,10 @@ void OfferRenderings(const Boundary& here, int b, Look look, Boundary& to) {
             const auto from = static_cast<std::uint8_t>(b);
             const int penFg = ForegroundOfPen(s.pen), penBg = BackgroundOfPen(s.pen);
             if (spaceCost[k] - cheapestSpace < (penFg == UnknownColour ? 1 : ForegroundBytes[penFg])) {
-                Offer(to, {spaceCost[k], back, PenOf(penFg, bg), from, 0, Step::Print});
+                Offer(to, {spaceCost[k], PenOf(penFg, bg), {back, from, 0, Step::Print}});
             }
             if (blockCost[k] - cheapestBlock < (penBg == UnknownColour ? 1 : BackgroundBytes[penBg])) {
-                Offer(to, {blockCost[k], back, PenOf(bg, penBg), from, 0, Step::PrintOther});
+                Offer(to, {blockCost[k], PenOf(bg, penBg), {back, from, 0, Step::PrintOther}});
             }
         }
         return;
@@ -440,8 +436,8 @@ void OfferRenderings(const Boundary& here, int b, Look look, Boundary& to) {
     }
     const int glyph = GlyphBytes[ch];  // both halves are as long
     const auto from = static_cast<std::uint8_t>(b);
-    to.state[0] = {bestStraight + glyph, here.trail + fromStraight, straight.pen, from, 0, Step::Print};
-    to.state[1] = {bestSwapped + glyph, here.trail + fromSwapped, swapped.pen, from, 0, Step::PrintOther};
+    to.state[0] = {bestStraight + glyph, straight.pen, {here.trail + fromStraight, from, 0, Step::Print}};
+    to.state[1] = {bestSwapped + glyph, swapped.pen, {here.trail + fromSwapped, from, 0, Step::PrintOther}};
     to.count = 2;
 }
 
@@ -470,10 +466,7 @@ void OfferMoves(const Boundary& here, int b, Boundary& to, int bytes, Step step,
             next.pen = PenOf(ForegroundOfPen(s.pen), background);
         }
         next.cost += bytes;
-        next.step = step;
-        next.from = static_cast<std::uint8_t>(b);
-        next.back = here.trail + k;
-        next.span = static_cast<std::uint8_t>(span);
+        next.how = {here.trail + k, static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(span), step};
         Offer(to, next);
     }
 }
@@ -504,12 +497,12 @@ void SearchRow(int row, bool firstRow, int next) {
     const int first = FirstChanged[row];
     for (int b = first; b <= ends; ++b) bounds[b].count = 0;
     if (firstRow) {
-        bounds[first].state[0] = {PlanMove(At, termRow, Screen.originColumn + first, true).bytes, -1,
-                                  PenOf(PenForeground, PenBackground), 0, 0, Step::Start};
+        bounds[first].state[0] = {PlanMove(At, termRow, Screen.originColumn + first, true).bytes,
+                                  PenOf(PenForeground, PenBackground), {-1, 0, 0, Step::Start}};
         bounds[first].count = 1;
     } else {
         for (int k = 0; k < RowEnd.count; ++k) {
-            bounds[first].state[k] = {RowEnd.state[k].cost, RowEnd.trail + k, RowEnd.state[k].pen, 0, 0, Step::Start};
+            bounds[first].state[k] = {RowEnd.state[k].cost, RowEnd.state[k].pen, {RowEnd.trail + k, 0, 0, Step::Start}};
         }
         bounds[first].count = RowEnd.count;
     }
@@ -519,7 +512,7 @@ void SearchRow(int row, bool firstRow, int next) {
         Boundary& here = bounds[b];
         if (here.count == 0) continue;
         if (here.count > 2) Prune(here);
-        Record(here, row);
+        Record(here);
         const Look want = Wanted[base + b];
         if (want != Shown[base + b]) {
             OfferRenderings(here, b, want, bounds[b + 1]);
@@ -566,10 +559,10 @@ void SearchRow(int row, bool firstRow, int next) {
         }
     }
     if (bounds[columns].count > 0) {
-        Record(bounds[columns], row);
+        Record(bounds[columns]);
         OfferMoves(bounds[columns], columns, bounds[ends], MoveToNextRow(termRow, columns, next), Step::Jump, 0, -1);
     }
-    Record(bounds[ends], row);
+    Record(bounds[ends]);
     RowEnd = bounds[ends];
 }
 
@@ -577,9 +570,9 @@ void SearchRow(int row, bool firstRow, int next) {
 std::array<std::int32_t, ScreenRows * RowBoundaries> Path;
 
 // Sends one step of the path: every state says how it was reached.
-void EmitStep(const TrailStep& s) {
-    const int base = s.row * FrameStride;
-    const int termRow = Screen.originRow + s.row;
+void EmitStep(const TrailStep& s, int row) {
+    const int base = row * FrameStride;
+    const int termRow = Screen.originRow + row;
     const int from = s.from;
     switch (s.step) {
         case Step::Start:
@@ -872,7 +865,12 @@ void DrawChangedCells() {
     // Read back from the end; then sent from the start.
     int steps = 0;
     for (int at = RowEnd.trail + end; at >= 0; at = Trail[at].back) Path[steps++] = at;
-    for (int i = steps - 1; i >= 0; --i) EmitStep(Trail[Path[i]]);
+    int rowIndex = -1;
+    for (int i = steps - 1; i >= 0; --i) {
+        const TrailStep& step = Trail[Path[i]];
+        if (step.step == Step::Start) ++rowIndex;
+        EmitStep(step, ChangedRows[rowIndex]);
+    }
 }
 
 }  // namespace
