@@ -244,19 +244,29 @@ Rendering RenderingOf(Look look, bool other) {
 // changed row's first changed cell, into that row's start: how a row ends
 // is chosen for what the next one needs. Only states within one colour
 // change of the cheapest are kept, and at most MaxStates of them.
+// The search works on one row's boundaries at a time, small enough to stay
+// in the first-level cache; each boundary's states, once final, leave only
+// how they were reached in the frame's trail, from which the path is read
+// back.
 constexpr int MaxStates = 6;
 constexpr int MaxGap = 4;
 
 enum class Step : std::uint8_t { Start, Print, PrintOther, Jump, Erase, EraseToEnd };
 
+// How a state was reached: all that the path keeps of it.
+struct TrailStep {
+    std::int32_t back;  // the trail entry of the state it came from; -1 none
+    std::uint8_t from;  // the boundary it came from (Start: none)
+    std::uint8_t span;  // Erase: cells erased
+    Step step;
+};
+
 struct PathState {
     std::int32_t cost;
-    std::int16_t from;      // the boundary it came from (Start: none)
-    std::int16_t span;      // Erase: cells erased
-    std::uint16_t pen;      // foreground | background << 8, 0xff unknown
-    std::int8_t fromState;  // the state there (Start: in the previous changed row's end)
-    Step step;              // how this state was reached
+    std::uint16_t pen;  // foreground | background << 8, 0xff unknown
+    TrailStep how;
 };
+static_assert(FrameStride + 1 <= 255, "boundaries and spans fit a byte");
 
 constexpr std::uint16_t PenOf(int foreground, int background) {
     return static_cast<std::uint16_t>((foreground & 0xff) | (background & 0xff) << 8);
@@ -268,13 +278,27 @@ constexpr int UnknownColour = 0xff;
 struct Boundary {
     std::array<PathState, MaxStates> state;
     int count;
+    int trail;  // the trail entry of state[0] once final; the others follow it
 };
 
-// Per frame row: boundaries 0..visible columns, then the row's end (states
-// whose row is done) after them. Kept for the whole frame: the path is
-// read back from the last changed row's end.
+// The row being searched: boundaries 0..visible columns, then the row's end
+// (states whose row is done) after them.
 constexpr int RowBoundaries = FrameStride + 2;
-std::array<std::array<Boundary, RowBoundaries>, ScreenRows> Boundaries;
+std::array<Boundary, RowBoundaries> Bounds;
+// The end of the changed row searched last, where the next one starts.
+Boundary RowEnd;
+
+// How each final state of the frame was reached; a row's part starts with
+// its Start.
+std::array<TrailStep, ScreenRows * RowBoundaries * MaxStates> Trail;
+int TrailLength = 0;
+
+// Makes a boundary's states final: whatever is reached from them points
+// back to their trail entries.
+inline void Record(Boundary& at) {
+    at.trail = TrailLength;
+    for (int k = 0; k < at.count; ++k) Trail[TrailLength++] = at.state[k].how;
+}
 // Per changed frame row: its first changed column.
 std::array<std::int16_t, ScreenRows> FirstChanged;
 // The changed rows in order.
@@ -311,21 +335,26 @@ inline int ChangeBytes(const ChangesTo& to, std::uint16_t from) {
     return to.bytes[((differ & 0xff) != 0 ? 1 : 0) | ((differ >> 8) != 0 ? 2 : 0)];
 }
 
+// Keeps the candidate if its pen is new there (in place of the dearest
+// state, the first of them, when the boundary is full) or if it reaches its
+// pen more cheaply.
 [[gnu::always_inline]] inline void Offer(Boundary& to, const PathState& candidate) {
-    int worst = 0;
     for (int i = 0; i < to.count; ++i) {
         PathState& s = to.state[i];
         if (s.pen == candidate.pen) {
             if (candidate.cost < s.cost) s = candidate;
             return;
         }
-        if (s.cost > to.state[worst].cost) worst = i;
     }
     if (to.count < MaxStates) {
         to.state[to.count++] = candidate;
-    } else if (candidate.cost < to.state[worst].cost) {
-        to.state[worst] = candidate;
+        return;
     }
+    int worst = 0;
+    for (int i = 1; i < MaxStates; ++i) {
+        if (to.state[i].cost > to.state[worst].cost) worst = i;
+    }
+    if (candidate.cost < to.state[worst].cost) to.state[worst] = candidate;
 }
 
 // A rendering that sets both colours leaves one pen whatever the state, so
@@ -343,7 +372,7 @@ inline int ChangeBytes(const ChangesTo& to, std::uint16_t from) {
             from = k;
         }
     }
-    Offer(to, {best + bytes, static_cast<std::int16_t>(b), 0, changes.pen, static_cast<std::int8_t>(from), step});
+    Offer(to, {best + bytes, changes.pen, {here.trail + from, static_cast<std::uint8_t>(b), 0, step}});
 }
 
 // Both renderings of the wanted look at column b, from the states there.
@@ -366,13 +395,14 @@ void OfferRenderings(const Boundary& here, int b, Look look, Boundary& to) {
         }
         for (int k = 0; k < here.count; ++k) {
             const PathState& s = here.state[k];
-            const auto from = static_cast<std::int8_t>(k);
+            const int back = here.trail + k;
+            const auto from = static_cast<std::uint8_t>(b);
             const int penFg = ForegroundOfPen(s.pen), penBg = BackgroundOfPen(s.pen);
             if (spaceCost[k] - cheapestSpace < (penFg == UnknownColour ? 1 : ForegroundBytes[penFg])) {
-                Offer(to, {spaceCost[k], static_cast<std::int16_t>(b), 0, PenOf(penFg, bg), from, Step::Print});
+                Offer(to, {spaceCost[k], PenOf(penFg, bg), {back, from, 0, Step::Print}});
             }
             if (blockCost[k] - cheapestBlock < (penBg == UnknownColour ? 1 : BackgroundBytes[penBg])) {
-                Offer(to, {blockCost[k], static_cast<std::int16_t>(b), 0, PenOf(bg, penBg), from, Step::PrintOther});
+                Offer(to, {blockCost[k], PenOf(bg, penBg), {back, from, 0, Step::PrintOther}});
             }
         }
         return;
@@ -405,10 +435,9 @@ void OfferRenderings(const Boundary& here, int b, Look look, Boundary& to) {
         }
     }
     const int glyph = GlyphBytes[ch];  // both halves are as long
-    to.state[0] = {bestStraight + glyph, static_cast<std::int16_t>(b), 0, straight.pen,
-                   static_cast<std::int8_t>(fromStraight), Step::Print};
-    to.state[1] = {bestSwapped + glyph, static_cast<std::int16_t>(b), 0, swapped.pen,
-                   static_cast<std::int8_t>(fromSwapped), Step::PrintOther};
+    const auto from = static_cast<std::uint8_t>(b);
+    to.state[0] = {bestStraight + glyph, straight.pen, {here.trail + fromStraight, from, 0, Step::Print}};
+    to.state[1] = {bestSwapped + glyph, swapped.pen, {here.trail + fromSwapped, from, 0, Step::PrintOther}};
     to.count = 2;
 }
 
@@ -437,10 +466,7 @@ void OfferMoves(const Boundary& here, int b, Boundary& to, int bytes, Step step,
             next.pen = PenOf(ForegroundOfPen(s.pen), background);
         }
         next.cost += bytes;
-        next.step = step;
-        next.from = static_cast<std::int16_t>(b);
-        next.fromState = static_cast<std::int8_t>(k);
-        next.span = static_cast<std::int16_t>(span);
+        next.how = {here.trail + k, static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(span), step};
         Offer(to, next);
     }
 }
@@ -456,30 +482,29 @@ int MoveToNextRow(int termRow, int b, int next) {
 }
 
 // The search over changed row `row`, starting from the end states of the
-// changed row before it (or from the terminal's cursor and pen) and
-// ending with the motion to the changed row after it.
-void SearchRow(int row, int previous, int next) {
+// changed row before it (RowEnd; for the first, from the terminal's cursor
+// and pen) and ending with the motion to the changed row after it.
+void SearchRow(int row, bool firstRow, int next) {
     const int base = row * FrameStride;
     const int columns = Screen.visibleColumns;
     const int ends = columns + 1;
     const int termRow = Screen.originRow + row;
-    std::array<Boundary, RowBoundaries>& bounds = Boundaries[row];
+    std::array<Boundary, RowBoundaries>& bounds = Bounds;
     ChangedCells = DifferingCells(Wanted.data() + base, Shown.data() + base);
     // The run of equal wanted looks last weighed for an erase: its end and
     // its last changed column.
     int runEnd = 0, runLastChanged = 0;
     const int first = FirstChanged[row];
     for (int b = first; b <= ends; ++b) bounds[b].count = 0;
-    if (previous < 0) {
-        bounds[first].state[0] = {PlanMove(At, termRow, Screen.originColumn + first, true).bytes, -1, 0,
-                                  PenOf(PenForeground, PenBackground), -1, Step::Start};
+    if (firstRow) {
+        bounds[first].state[0] = {PlanMove(At, termRow, Screen.originColumn + first, true).bytes,
+                                  PenOf(PenForeground, PenBackground), {-1, 0, 0, Step::Start}};
         bounds[first].count = 1;
     } else {
-        const Boundary& done = Boundaries[previous][ends];
-        for (int k = 0; k < done.count; ++k) {
-            bounds[first].state[k] = {done.state[k].cost, -1, 0, done.state[k].pen, static_cast<std::int8_t>(k), Step::Start};
+        for (int k = 0; k < RowEnd.count; ++k) {
+            bounds[first].state[k] = {RowEnd.state[k].cost, RowEnd.state[k].pen, {RowEnd.trail + k, 0, 0, Step::Start}};
         }
-        bounds[first].count = done.count;
+        bounds[first].count = RowEnd.count;
     }
     const bool lastColumnIsTerminals = Screen.originColumn + columns == Screen.terminalColumns;
 
@@ -487,6 +512,7 @@ void SearchRow(int row, int previous, int next) {
         Boundary& here = bounds[b];
         if (here.count == 0) continue;
         if (here.count > 2) Prune(here);
+        Record(here);
         const Look want = Wanted[base + b];
         if (want != Shown[base + b]) {
             OfferRenderings(here, b, want, bounds[b + 1]);
@@ -533,22 +559,20 @@ void SearchRow(int row, int previous, int next) {
         }
     }
     if (bounds[columns].count > 0) {
+        Record(bounds[columns]);
         OfferMoves(bounds[columns], columns, bounds[ends], MoveToNextRow(termRow, columns, next), Step::Jump, 0, -1);
     }
+    Record(bounds[ends]);
+    RowEnd = bounds[ends];
 }
 
-// One step of the frame's path, taken by the row it is in.
-struct PathStep {
-    PathState state;
-    int row;
-};
-std::array<PathStep, ScreenRows * RowBoundaries> Path;
+// The frame's path as trail entries, from its end back to its start.
+std::array<std::int32_t, ScreenRows * RowBoundaries> Path;
 
 // Sends one step of the path: every state says how it was reached.
-void EmitStep(const PathStep& step) {
-    const PathState& s = step.state;
-    const int base = step.row * FrameStride;
-    const int termRow = Screen.originRow + step.row;
+void EmitStep(const TrailStep& s, int row) {
+    const int base = row * FrameStride;
+    const int termRow = Screen.originRow + row;
     const int from = s.from;
     switch (s.step) {
         case Step::Start:
@@ -613,6 +637,17 @@ struct Scroll {
 std::array<CellMask, ScreenRows> LongGlyphs;
 std::array<CellMask, ScreenRows> ThreeByteGlyphs;
 
+// std::popcount, inline: without the POPCNT instruction (not in the x86-64
+// baseline) the compiler calls a library function for it, and the scroll
+// weighing counts a few thousand words a frame.
+constexpr int CountBits(std::uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+static_assert(CountBits(0) == 0 && CountBits(~0ull) == 64 && CountBits(0x8000000000000401ull) == 3);
+
 // Roughly the bytes that draw wanted row `row` over a row whose looks differ
 // in `differing`: each differing cell's glyph, and a cursor motion before
 // each run of them. (Colours are left out: they cost about the same
@@ -625,8 +660,8 @@ int DrawCost(int row, const CellMask& differing) {
         const std::uint64_t d = differing[w];
         const std::uint64_t runStarts = d & ~(d << 1 | carry);
         carry = d >> 63;
-        cost += std::popcount(d) + std::popcount(d & LongGlyphs[row][w]) + std::popcount(d & ThreeByteGlyphs[row][w]) +
-                MotionBytes * std::popcount(runStarts);
+        cost += CountBits(d) + CountBits(d & LongGlyphs[row][w]) + CountBits(d & ThreeByteGlyphs[row][w]) +
+                MotionBytes * CountBits(runStarts);
     }
     return cost;
 }
@@ -819,27 +854,23 @@ void DrawChangedCells() {
         ChangedRows[changedRows++] = static_cast<std::int16_t>(row);
     }
     if (changedRows == 0) return;
+    TrailLength = 0;
     for (int i = 0; i < changedRows; ++i) {
-        SearchRow(ChangedRows[i], i > 0 ? ChangedRows[i - 1] : -1, i + 1 < changedRows ? ChangedRows[i + 1] : -1);
+        SearchRow(ChangedRows[i], i == 0, i + 1 < changedRows ? ChangedRows[i + 1] : -1);
     }
-    const Boundary& done = Boundaries[ChangedRows[changedRows - 1]][columns + 1];
     int end = 0;
-    for (int k = 1; k < done.count; ++k) {
-        if (done.state[k].cost < done.state[end].cost) end = k;
+    for (int k = 1; k < RowEnd.count; ++k) {
+        if (RowEnd.state[k].cost < RowEnd.state[end].cost) end = k;
     }
-    // Read back from the end, row by row; then sent from the start.
+    // Read back from the end; then sent from the start.
     int steps = 0;
-    for (int i = changedRows - 1; i >= 0; --i) {
-        const int row = ChangedRows[i];
-        const std::array<Boundary, RowBoundaries>& bounds = Boundaries[row];
-        const PathState* s = &bounds[columns + 1].state[end];
-        for (;; s = &bounds[s->from].state[s->fromState]) {
-            Path[steps++] = {*s, row};
-            if (s->step == Step::Start) break;
-        }
-        end = s->fromState;
+    for (int at = RowEnd.trail + end; at >= 0; at = Trail[at].back) Path[steps++] = at;
+    int rowIndex = -1;
+    for (int i = steps - 1; i >= 0; --i) {
+        const TrailStep& step = Trail[Path[i]];
+        if (step.step == Step::Start) ++rowIndex;
+        EmitStep(step, ChangedRows[rowIndex]);
     }
-    for (int i = steps - 1; i >= 0; --i) EmitStep(Path[i]);
 }
 
 }  // namespace
