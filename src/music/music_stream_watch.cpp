@@ -56,6 +56,14 @@ constexpr int QuestionSlots = 32;  // over three seconds of questions
 std::array<Question, QuestionSlots> Questions{};
 int NextQuestion = 0;
 
+// Mainloop lock held, or no mainloop.
+void StartCountAfresh() {
+    ClearAnchor(Answers);
+    FirstHeardAt.store(-1, std::memory_order_relaxed);
+    Handed.store(0, std::memory_order_relaxed);
+    HandedBeforeLatest.store(0, std::memory_order_release);
+}
+
 void OnContextChange(pa_context*, void*) { pa_threaded_mainloop_signal(Loop, 0); }
 
 // One sink input of the server's list: ours if this process plays it.
@@ -138,10 +146,7 @@ void Forget() {
     if (Loop == nullptr) return;
     pa_threaded_mainloop_lock(Loop);
     ++Generation;
-    ClearAnchor(Answers);
-    FirstHeardAt.store(-1, std::memory_order_relaxed);
-    Handed.store(0, std::memory_order_relaxed);
-    HandedBeforeLatest.store(0, std::memory_order_release);
+    StartCountAfresh();
     pa_threaded_mainloop_unlock(Loop);
 }
 
@@ -163,10 +168,7 @@ void Stop() {
     }
     pa_threaded_mainloop_free(Loop);
     Loop = nullptr;
-    ClearAnchor(Answers);
-    FirstHeardAt.store(-1, std::memory_order_relaxed);
-    Handed.store(0, std::memory_order_relaxed);
-    HandedBeforeLatest.store(0, std::memory_order_release);
+    StartCountAfresh();
 }
 
 }  // namespace music::detail::watch
