@@ -103,11 +103,16 @@ namespace music::detail::watch {
 
 // For SDL's PulseAudio driver, which tells nothing of its latency: asks the
 // sound server a few times a second how late the stream this process plays
-// is heard. Start connects (false when no server answers); HeardAfter is
-// the last answer in microseconds (-1: none yet), from any thread; Stop
-// disconnects. Start and Stop on one thread at a time.
+// is heard. Start connects (false when no server answers); Stop
+// disconnects; Start, Stop and Forget on one thread at a time.
+// HeardAtNext, from the device callback only, counts the frames it is
+// handed and says when the first of them is heard (microseconds on the
+// heard clock; -1: not known yet). Forget, while no callback runs (the
+// device paused), starts the count afresh: SDL writes silence of its own
+// while paused, so what was learnt before no longer holds.
 bool Start();
-std::int64_t HeardAfter();
+std::int64_t HeardAtNext(int frames);
+void Forget();
 void Stop();
 
 }  // namespace music::detail::watch

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -143,14 +144,15 @@ void CloseDevice() {
     Device = 0;
 }
 
-// What the callback fills is heard after the buffer playing now, or after
-// what the sound server says it holds of our stream.
+// What the callback fills is heard after the buffer playing now, or, through
+// SDL's PulseAudio driver, when the server's answers place it.
 void DeviceCallback(void*, Uint8* stream, int bytes) {
     const std::int64_t woke = detail::NowMicros();
     const int frames = bytes / static_cast<int>(sizeof(float) * detail::Channels);
-    const std::int64_t told = Watched.load(std::memory_order_relaxed) ? detail::watch::HeardAfter() : -1;
+    const std::int64_t told = Watched.load(std::memory_order_relaxed) ? detail::watch::HeardAtNext(frames) : -1;
+    // Not before now: a stream that ran dry plays what comes at once.
     detail::RenderFill(reinterpret_cast<float*>(stream), frames,
-                       woke + (told >= 0 ? told : detail::FramesToMicros(DeviceFrames)));
+                       told >= 0 ? std::max(told, woke) : woke + detail::FramesToMicros(DeviceFrames));
     detail::trace::Wake(woke, frames, -1, detail::NowMicros() - woke);
 }
 
@@ -259,6 +261,7 @@ bool StartChosenLocked() {
     const platform::SignalsLeftToMainThread mainThreadOnly;
     if (ChosenSink == Sink::Server) return detail::server::Start();
     if (ChosenSink == Sink::Device) {
+        if (Watched.load(std::memory_order_relaxed)) detail::watch::Forget();
         SDL_PauseAudioDevice(Device, 0);
         DevicePlaying = true;
         return true;

@@ -15,7 +15,8 @@ void Close() {}
 namespace music::detail::watch {
 
 bool Start() { return false; }
-std::int64_t HeardAfter() { return -1; }
+std::int64_t HeardAtNext(int) { return -1; }
+void Forget() {}
 void Stop() {}
 
 }  // namespace music::detail::watch
