@@ -32,7 +32,7 @@ t() { tmux -S "$work/sock" "$@"; }
 cleanup() {
     stop_build_load
     t kill-server 2>/dev/null || true
-    [ -n "$record_pid" ] && stop_pid "$record_pid"
+    if [ -n "$record_pid" ]; then stop_pid "$record_pid"; fi
     stop_pulse_server
     rm -rf "$work"
 }
@@ -71,7 +71,7 @@ show_run() {
     t kill-server 2>/dev/null || true
     sleep 1
     stop_pid "$record_pid"; record_pid=""
-    [ -s "$work/err" ] && { echo "  stderr:"; sed 's/^/    /' "$work/err"; }
+    if [ -s "$work/err" ]; then echo "  stderr:"; sed 's/^/    /' "$work/err"; fi
     summary "$label" "$tag"
 }
 
