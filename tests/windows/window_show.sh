@@ -39,9 +39,21 @@ last=$(($(wc -l < "$work/script") - 1))
 
 (cd "$BUILD_DIR" && exec wine "$GLYPHWERK" --frames --window < "$work/script" > "$work/window-records" 2> "$work/err") &
 show_pid=$!
-win=$(timeout 120 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1) || fail "no window within 120 s"
+# The window is looked up again on every try: wine makes and drops X
+# windows while the program starts (SDL may replace its first window), and
+# xdotool gives up on a search that meets a window as it goes away.
+find_window() { xdotool search --onlyvisible --name "^$title\$" 2> /dev/null | tail -n 1; }
 begun=$(now_ms)
-until xwd -silent -id "$win" > "$work/window.xwd" && result=$($compare same "$work/window.xwd" "$work/expected.ppm" 2>&1); do
+until [ -n "$(find_window)" ]; do
+    kill -0 "$show_pid" 2> /dev/null || fail "the program ended before its window showed"
+    [ $(( $(now_ms) - begun )) -lt 120000 ] || fail "no window within 120 s"; sleep 0.2
+done
+begun=$(now_ms)
+result="no window to take a picture of"
+until win=$(find_window) && [ -n "$win" ] &&
+      xwd -silent -id "$win" > "$work/window.xwd" 2> "$work/xwd.err" &&
+      result=$($compare same "$work/window.xwd" "$work/expected.ppm" 2>&1); do
+    [ -s "$work/xwd.err" ] && result="xwd: $(head -n 1 "$work/xwd.err")"
     [ $(( $(now_ms) - begun )) -lt 30000 ] || fail "the window did not show the picture within 30 s: $result"; sleep 0.1
 done
 cmp -s "$work/records" "$work/window-records" || fail "the records differ from the Linux build's"
