@@ -80,6 +80,46 @@ Look LookOfCell(display::ConsoleCell cell) {
     return static_cast<Look>(ch << 8 | bg << 4 | fg);
 }
 
+// LookOfCell for a row of cells: eight at a time where SSE2 is there, each
+// 16-bit lane a cell (character in the low byte, attribute in the high).
+void LooksOfCells(const display::ConsoleCell* cells, Look* looks, int count) {
+    static_assert(sizeof(display::ConsoleCell) == 2);
+    int c = 0;
+#if defined(__SSE2__)
+    const auto splat = [](int v) { return _mm_set1_epi16(static_cast<short>(v)); };
+    const __m128i low4 = splat(15);
+    for (; c + 8 <= count; c += 8) {
+        const __m128i cell = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + c));
+        const __m128i ch = _mm_and_si128(cell, splat(0xff));
+        const __m128i fg = _mm_and_si128(_mm_srli_epi16(cell, 8), low4);
+        const __m128i bg = _mm_srli_epi16(cell, 12);
+        const __m128i full = _mm_cmpeq_epi16(ch, splat(FullBlockChar));
+        const __m128i blank = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(ch, splat(0)), _mm_cmpeq_epi16(ch, splat(32))),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(ch, splat(255)), full), _mm_cmpeq_epi16(fg, bg)));
+        // A full block is a blank in its foreground.
+        const __m128i blankColour = _mm_or_si128(_mm_and_si128(full, fg), _mm_andnot_si128(full, bg));
+        const __m128i blankLook =
+            _mm_or_si128(splat(32 << 8), _mm_or_si128(_mm_slli_epi16(blankColour, 4), blankColour));
+        // Upper and right half blocks become their opposite halves with the
+        // colours swapped.
+        const __m128i upper = _mm_cmpeq_epi16(ch, splat(UpperHalfChar));
+        const __m128i right = _mm_cmpeq_epi16(ch, splat(RightHalfChar));
+        const __m128i swap = _mm_or_si128(upper, right);
+        const __m128i character = _mm_sub_epi16(
+            ch, _mm_or_si128(_mm_and_si128(upper, splat(UpperHalfChar - LowerHalfChar)),
+                             _mm_and_si128(right, splat(RightHalfChar - LeftHalfChar))));
+        const __m128i high = _mm_or_si128(_mm_and_si128(swap, fg), _mm_andnot_si128(swap, bg));
+        const __m128i low = _mm_or_si128(_mm_and_si128(swap, bg), _mm_andnot_si128(swap, fg));
+        const __m128i look =
+            _mm_or_si128(_mm_slli_epi16(character, 8), _mm_or_si128(_mm_slli_epi16(high, 4), low));
+        const __m128i result = _mm_or_si128(_mm_and_si128(blank, blankLook), _mm_andnot_si128(blank, look));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(looks + c), result);
+    }
+#endif
+    for (; c < count; ++c) looks[c] = LookOfCell(cells[c]);
+}
+
 // UTF-8 length of each character's glyph.
 const std::array<std::uint8_t, 256> GlyphBytes = [] {
     std::array<std::uint8_t, 256> bytes{};
@@ -648,6 +688,45 @@ constexpr int CountBits(std::uint64_t x) {
 }
 static_assert(CountBits(0) == 0 && CountBits(~0ull) == 64 && CountBits(0x8000000000000401ull) == 3);
 
+// Marks the cells of a row of looks whose glyph takes two or more UTF-8
+// bytes, and three. A glyph is one byte exactly when its character is
+// printable ASCII or 0 (a blank); of the others, the half blocks are most,
+// and the rest are looked up.
+void MarkLongGlyphs(const Look* looks, CellMask& longGlyphs, CellMask& threeByteGlyphs) {
+    const int columns = Screen.visibleColumns;
+    longGlyphs = {};
+    threeByteGlyphs = {};
+    int c = 0;
+#if defined(__SSE2__)
+    const auto splat = [](int v) { return _mm_set1_epi16(static_cast<short>(v)); };
+    const auto classify = [&](const Look* at, __m128i& isLong, __m128i& isHalf) {
+        const __m128i ch = _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), 8);
+        const __m128i control = _mm_andnot_si128(_mm_cmpeq_epi16(ch, splat(0)), _mm_cmplt_epi16(ch, splat(32)));
+        isLong = _mm_or_si128(control, _mm_cmpgt_epi16(ch, splat(126)));
+        isHalf = _mm_or_si128(_mm_cmpeq_epi16(ch, splat(LowerHalfChar)), _mm_cmpeq_epi16(ch, splat(LeftHalfChar)));
+    };
+    for (; c + 16 <= columns; c += 16) {
+        __m128i long0, half0, long1, half1;
+        classify(looks + c, long0, half0);
+        classify(looks + c + 8, long1, half1);
+        const auto longBits = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_packs_epi16(long0, long1)));
+        const auto halfBits = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_packs_epi16(half0, half1)));
+        std::uint64_t threeBits = halfBits;
+        for (std::uint64_t rest = longBits & ~halfBits; rest != 0; rest &= rest - 1) {
+            const int at = c + std::countr_zero(rest);
+            if (GlyphBytes[CharacterOf(looks[at])] == 3) threeBits |= 1ull << (at - c);
+        }
+        longGlyphs[c >> 6] |= longBits << (c & 63);
+        threeByteGlyphs[c >> 6] |= threeBits << (c & 63);
+    }
+#endif
+    for (; c < columns; ++c) {
+        const std::uint64_t extra = GlyphBytes[CharacterOf(looks[c])] - 1u;  // 0, 1 or 2
+        longGlyphs[c >> 6] |= (extra != 0 ? 1ull : 0ull) << (c & 63);
+        threeByteGlyphs[c >> 6] |= (extra >> 1) << (c & 63);
+    }
+}
+
 // Roughly the bytes that draw wanted row `row` over a row whose looks differ
 // in `differing`: each differing cell's glyph, and a cursor motion before
 // each run of them. (Colours are left out: they cost about the same
@@ -771,17 +850,7 @@ void ScrollIfWorthIt() {
     int changedCost = 0;
     for (int r = 0; r < Screen.visibleRows; ++r) {
         const Look* wanted = Wanted.data() + r * FrameStride;
-        for (int w = 0; w < MaskWords; ++w) {
-            std::uint64_t longGlyphs = 0, threeByteGlyphs = 0;
-            const int end = std::min(Screen.visibleColumns, 64 * w + 64);
-            for (int c = 64 * w; c < end; ++c) {
-                const std::uint64_t extra = GlyphBytes[CharacterOf(wanted[c])] - 1u;  // 0, 1 or 2
-                longGlyphs |= (extra != 0 ? 1ull : 0ull) << (c & 63);
-                threeByteGlyphs |= (extra >> 1) << (c & 63);
-            }
-            LongGlyphs[r][w] = longGlyphs;
-            ThreeByteGlyphs[r][w] = threeByteGlyphs;
-        }
+        MarkLongGlyphs(wanted, LongGlyphs[r], ThreeByteGlyphs[r]);
         CostInPlace[r] = DrawCost(r, r);
         CostWhenFresh[r] = DrawCost(r, DifferingCells(wanted, FreshRow.data()));
         changedCost += CostInPlace[r];
@@ -911,7 +980,7 @@ std::string_view EncodeFrame(const display::ConsoleCell* cells) {
                 if (c + 1 < Screen.visibleColumns) wanted[c + 1] = LookOfCell({glyph.right, cell.attribute});
             }
         } else {
-            for (int c = 0; c < Screen.visibleColumns; ++c) wanted[c] = LookOfCell(source[c]);
+            LooksOfCells(source, wanted, Screen.visibleColumns);
         }
         const Look* shown = Shown.data() + r * FrameStride;
         for (int c = 0; c < Screen.visibleColumns && !changed; ++c) changed = wanted[c] != shown[c];
