@@ -6,7 +6,7 @@
 // scroll, and where the bytes go. Then the same frames as pictures: sixel
 // and kitty graphics at 1x and 2x, bytes and encoding microseconds a frame
 // (the rasteriser's cost apart), as the terminal backend sends them.
-//   bench_encoder_walk [SCRIPT] [--part cells|pictures|sixel|kitty]
+//   bench_encoder_walk [SCRIPT] [--part cells|narrow|wide|pictures|sixel|kitty]
 //                      [--sixel-stream FILE] [--png-dir DIR]
 // (default: the walk in the source tree, every part); --sixel-stream also
 // writes the walk's sixel frames at 1x, as sent, to FILE, and --png-dir
@@ -407,9 +407,10 @@ int main(int argc, char** argv) {
     if (frames.empty()) return 1;
     std::printf("walk: %zu presented frames\n", frames.size());
     for (const CellWidth width : {CellWidth::Narrow, CellWidth::Wide}) {
-        if (part != "all" && part != "cells") break;
+        if (part != "all" && part != "cells" && part != (width == CellWidth::Wide ? "wide" : "narrow")) continue;
         for (const bool truecolor : {false, true}) {
             for (const bool before : {true, false}) {
+                if (getenv("ONLY_NOW") && (before || truecolor)) continue;
                 const Figures f = Encode(frames, width, truecolor, before ? Before : Current);
                 std::printf("%-6s %-10s %-6s %7.1f bytes/frame %7.1f us/frame %5d frames scroll, %d wrong\n",
                             width == CellWidth::Wide ? "wide" : "narrow", truecolor ? "truecolor" : "16 colours",

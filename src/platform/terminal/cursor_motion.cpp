@@ -109,17 +109,4 @@ void MoveCursor(ByteBuffer& out, Cursor& cursor, int row, int column, bool forGl
     cursor = {row, column, true, false};
 }
 
-void AdvancePastGlyph(Cursor& cursor, int terminalColumns) {
-    if (cursor.pendingWrap) {  // the glyph went to the next row's start
-        ++cursor.row;
-        cursor.column = 0;
-        cursor.pendingWrap = false;
-    }
-    if (cursor.column + 1 >= terminalColumns) {
-        cursor.pendingWrap = true;
-    } else {
-        ++cursor.column;
-    }
-}
-
 }  // namespace platform::terminal

@@ -34,7 +34,19 @@ Move PlanMove(const Cursor& cursor, int row, int column, bool forGlyph);
 // Appends the cheapest move and updates the cursor.
 void MoveCursor(ByteBuffer& out, Cursor& cursor, int row, int column, bool forGlyph);
 
-// The cursor after a glyph printed at it, in a terminal this wide.
-void AdvancePastGlyph(Cursor& cursor, int terminalColumns);
+// The cursor after a glyph printed at it, in a terminal this wide (inline:
+// the frame encoder calls it for every glyph it sends).
+inline void AdvancePastGlyph(Cursor& cursor, int terminalColumns) {
+    if (cursor.pendingWrap) {  // the glyph went to the next row's start
+        ++cursor.row;
+        cursor.column = 0;
+        cursor.pendingWrap = false;
+    }
+    if (cursor.column + 1 >= terminalColumns) {
+        cursor.pendingWrap = true;
+    } else {
+        ++cursor.column;
+    }
+}
 
 }  // namespace platform::terminal

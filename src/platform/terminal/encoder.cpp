@@ -127,6 +127,14 @@ const std::array<std::uint8_t, 256> GlyphBytes = [] {
     return bytes;
 }();
 
+// The glyphs again, each in four bytes, so that sending one copies a fixed
+// four bytes and moves on by its length.
+const std::array<std::array<char, 4>, 256> PaddedGlyphs = [] {
+    std::array<std::array<char, 4>, 256> glyphs{};
+    for (int c = 0; c < 256; ++c) std::memcpy(glyphs[c].data(), Cp437Utf8[c].data(), Cp437Utf8[c].size());
+    return glyphs;
+}();
+
 // A frame at its worst: both colours change (24-bit) and a 3-byte glyph at
 // every cell, a cursor motion on every row, plus the clear and the message.
 // (A cell that needs a motion of its own follows an unchanged one, so such
@@ -148,6 +156,19 @@ std::array<std::uint64_t, ScreenRows> ShownRowHash;
 std::array<std::uint64_t, ScreenRows> WantedRowHash;
 
 Cursor At;
+
+// Appends `size` bytes of a piece that can be read `readable` bytes far: a
+// copy of that fixed size compiles to a few moves, where a copy of any size
+// loops or calls. Falls back on Append near the buffer's end.
+template <std::size_t readable>
+inline void AppendPiece(const char* bytes, std::size_t size) {
+    if (size <= readable && Out.capacity - Out.length >= readable) {
+        std::memcpy(Out.data + Out.length, bytes, readable);
+        Out.length += size;
+    } else {
+        Append(Out, std::string_view(bytes, size));
+    }
+}
 // Current colours as console numbers; -1 is unknown.
 int PenForeground = -1;
 int PenBackground = -1;
@@ -209,7 +230,7 @@ const ColourSequence* ColourChange(int foreground, int background, int penFg, in
 void SetColours(int foreground, int background) {
     const ColourSequence* change = ColourChange(foreground, background, PenForeground, PenBackground);
     if (change == nullptr) return;
-    Append(Out, change->View());
+    AppendPiece<16>(change->bytes.data(), change->length);
     if (foreground >= 0) PenForeground = foreground;
     if (background >= 0) PenBackground = background;
 }
@@ -626,7 +647,7 @@ void EmitStep(const TrailStep& s, int row) {
                 MoveCursor(Out, At, termRow, termColumn, true);
             }
             SetColours(r.foreground, r.background);
-            Append(Out, Cp437Utf8[r.character]);
+            AppendPiece<4>(PaddedGlyphs[r.character].data(), GlyphBytes[r.character]);
             AdvancePastGlyph(At, Screen.terminalColumns);
             Shown[base + from] = Wanted[base + from];
             break;
