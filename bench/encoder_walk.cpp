@@ -410,7 +410,6 @@ int main(int argc, char** argv) {
         if (part != "all" && part != "cells" && part != (width == CellWidth::Wide ? "wide" : "narrow")) continue;
         for (const bool truecolor : {false, true}) {
             for (const bool before : {true, false}) {
-                if (getenv("ONLY_NOW") && (before || truecolor)) continue;
                 const Figures f = Encode(frames, width, truecolor, before ? Before : Current);
                 std::printf("%-6s %-10s %-6s %7.1f bytes/frame %7.1f us/frame %5d frames scroll, %d wrong\n",
                             width == CellWidth::Wide ? "wide" : "narrow", truecolor ? "truecolor" : "16 colours",

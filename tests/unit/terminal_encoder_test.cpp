@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "display/canvas.h"
 #include "platform/terminal/cp437.h"
@@ -390,6 +392,25 @@ TEST(TerminalEncoder, LooksFoldTheEquivalentCells) {
     for (const Case& c : cases) EXPECT_EQ(LookOf(c.a), LookOf(c.b)) << c.why;
     EXPECT_NE(LookOf({220, 0x1c}), LookOf({220, 0xc1})) << "a half block is not its own swap";
     EXPECT_NE(LookOf({'A', 0x1c}), LookOf({'B', 0x1c}));
+}
+
+// A row at a time, the conversion works on several cells at once: every
+// cell there is, at every place in a row and in a row's ragged end, must
+// come out as the cell alone does.
+TEST(TerminalEncoder, RowsOfCellsBecomeTheLooksOfEachCell) {
+    using platform::terminal::Look;
+    std::vector<ConsoleCell> cells(65536);
+    for (int i = 0; i < 65536; ++i) cells[i] = {static_cast<std::uint8_t>(i & 0xff), static_cast<std::uint8_t>(i >> 8)};
+    for (const int rowLength : {80, 13}) {
+        std::vector<Look> looks(cells.size());
+        for (std::size_t at = 0; at < cells.size(); at += rowLength) {
+            const std::size_t count = std::min<std::size_t>(rowLength, cells.size() - at);
+            platform::terminal::LooksOf(std::span(cells).subspan(at, count), std::span(looks).subspan(at, count));
+        }
+        int wrong = 0;
+        for (std::size_t i = 0; i < cells.size(); ++i) wrong += looks[i] != platform::terminal::LookOf(cells[i]) ? 1 : 0;
+        EXPECT_EQ(wrong, 0) << "rows of " << rowLength;
+    }
 }
 
 }  // namespace

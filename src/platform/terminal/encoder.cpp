@@ -82,7 +82,7 @@ Look LookOfCell(display::ConsoleCell cell) {
 
 // LookOfCell for a row of cells: eight at a time where SSE2 is there, each
 // 16-bit lane a cell (character in the low byte, attribute in the high).
-void LooksOfCells(const display::ConsoleCell* cells, Look* looks, int count) {
+void LooksOfCellRow(const display::ConsoleCell* cells, Look* looks, int count) {
     static_assert(sizeof(display::ConsoleCell) == 2);
     int c = 0;
 #if defined(__SSE2__)
@@ -698,16 +698,23 @@ struct Scroll {
 std::array<CellMask, ScreenRows> LongGlyphs;
 std::array<CellMask, ScreenRows> ThreeByteGlyphs;
 
-// std::popcount, inline: without the POPCNT instruction (not in the x86-64
-// baseline) the compiler calls a library function for it, and the scroll
-// weighing counts a few thousand words a frame.
-constexpr int CountBits(std::uint64_t x) {
+// Bits counted inline: without the POPCNT instruction (not in the x86-64
+// baseline) std::popcount calls a library function, and the scroll weighing
+// counts a few thousand words a frame. The bits set in each byte come
+// first, so that several words can add theirs up before the one sum across
+// bytes.
+constexpr std::uint64_t BitsPerByte(std::uint64_t x) {
     x -= (x >> 1) & 0x5555555555555555ull;
     x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
-    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+    return (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
 }
-static_assert(CountBits(0) == 0 && CountBits(~0ull) == 64 && CountBits(0x8000000000000401ull) == 3);
+// The sum of a word's bytes, added as 16-bit lanes so that it may pass 255.
+constexpr int SumOfBytes(std::uint64_t bytes) {
+    const std::uint64_t pairs = (bytes & 0x00ff00ff00ff00ffull) + ((bytes >> 8) & 0x00ff00ff00ff00ffull);
+    return static_cast<int>((pairs * 0x0001000100010001ull) >> 48);
+}
+static_assert(SumOfBytes(BitsPerByte(0)) == 0 && SumOfBytes(BitsPerByte(~0ull)) == 64 &&
+              SumOfBytes(BitsPerByte(0x8000000000000401ull)) == 3 && SumOfBytes(BitsPerByte(~0ull) * 6) == 384);
 
 // Marks the cells of a row of looks whose glyph takes two or more UTF-8
 // bytes, and three. A glyph is one byte exactly when its character is
@@ -760,8 +767,10 @@ int DrawCost(int row, const CellMask& differing) {
         const std::uint64_t d = differing[w];
         const std::uint64_t runStarts = d & ~(d << 1 | carry);
         carry = d >> 63;
-        cost += CountBits(d) + CountBits(d & LongGlyphs[row][w]) + CountBits(d & ThreeByteGlyphs[row][w]) +
-                MotionBytes * CountBits(runStarts);
+        if (d == 0) continue;  // a narrow frame's last word, a row's unchanged half
+        // Per byte at most 8 + 8 + 8 + 3 * 8: the four counts share one sum.
+        cost += SumOfBytes(BitsPerByte(d) + BitsPerByte(d & LongGlyphs[row][w]) +
+                           BitsPerByte(d & ThreeByteGlyphs[row][w]) + MotionBytes * BitsPerByte(runStarts));
     }
     return cost;
 }
@@ -967,6 +976,10 @@ void DrawChangedCells() {
 
 Look LookOf(display::ConsoleCell cell) { return LookOfCell(cell); }
 
+void LooksOf(std::span<const display::ConsoleCell> cells, std::span<Look> looks) {
+    LooksOfCellRow(cells.data(), looks.data(), static_cast<int>(std::min(cells.size(), looks.size())));
+}
+
 void ResetEncoder(const Layout& layout, bool truecolor, CellWidth width) {
     Screen = layout;
     Truecolor = truecolor;
@@ -1001,7 +1014,7 @@ std::string_view EncodeFrame(const display::ConsoleCell* cells) {
                 if (c + 1 < Screen.visibleColumns) wanted[c + 1] = LookOfCell({glyph.right, cell.attribute});
             }
         } else {
-            LooksOfCells(source, wanted, Screen.visibleColumns);
+            LooksOfCellRow(source, wanted, Screen.visibleColumns);
         }
         const Look* shown = Shown.data() + r * FrameStride;
         for (int c = 0; c < Screen.visibleColumns && !changed; ++c) changed = wanted[c] != shown[c];

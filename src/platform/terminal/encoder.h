@@ -4,6 +4,7 @@
 // the screen shows now and sending only the difference.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "display/canvas.h"
@@ -19,6 +20,9 @@ namespace platform::terminal {
 // block with the colours swapped, a right half block a left half block.
 using Look = std::uint16_t;
 Look LookOf(display::ConsoleCell cell);
+// The same for a row of cells at once, the way a frame's rows are turned
+// into looks (as many as both spans hold).
+void LooksOf(std::span<const display::ConsoleCell> cells, std::span<Look> looks);
 
 // Starts over on a terminal of this layout with these colours and cell
 // width: the screen's content is unknown, so the next frame clears it and
